@@ -12,18 +12,21 @@ constexpr std::string_view kRosterList = "超级列表框9";
 constexpr std::string_view kRemovePath = "/room/my/del_admin?del_uid=";
 constexpr std::string_view kRemoved = "打入冷宫成功！请重新检查后宫！";
 constexpr std::string_view kChooseFirst = "请先选择要打入冷宫的房管";
+constexpr std::string_view kRosterChanged = "后宫名单已经更新，请重新选择要打入冷宫的房管";
 
 }  // namespace
 
-void RemoveAdmin(Window& window, std::string_view baseAddress) {
-    const ListView& roster = window.List(kRosterList);
-    const Text uid = roster.Cell(roster.SelectedRow(), 0);
-    if (uid.empty()) {
+void RemoveAdmin(Window& window, std::string_view baseAddress, const RowChoice& choice) {
+    if (choice.key.empty()) {
         window.ShowMessage(Utf8ToAnsi(kChooseFirst));
         return;
     }
+    if (!StillHolds(window.List(kRosterList), kUidColumn, choice)) {
+        window.ShowMessage(Utf8ToAnsi(kRosterChanged));
+        return;
+    }
     const WebResponse response =
-        WebRequest(Text(baseAddress) + Text(kRemovePath) + UrlEncode(uid, true, true));
+        WebRequest(Text(baseAddress) + Text(kRemovePath) + UrlEncode(choice.key, true, true));
     window.ShowMessage(ExchangeFailed(response) ? FailureMessage(response) : Utf8ToAnsi(kRemoved));
 }
 

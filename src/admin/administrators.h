@@ -2,7 +2,10 @@
 // popup menu, and the roster menu "cd5" with its check and its removal.
 #pragma once
 
+#include <array>
+
 #include "admin/grant_admin.h"
+#include "admin/row_choice.h"
 #include "text/text_ops.h"
 #include "toolkit/window.h"
 #include "toolkit/worker.h"
@@ -15,14 +18,17 @@ public:
     Administrators(Window& window, Text baseAddress);
 
     // Sets the handlers of the four grant items ("菜单"/"赐予房管", "菜单2"/"&赐予房管",
-    // "菜单3"/"赐&予房管", "菜单4"/"赐予&房管") and of "cd5"'s "检查后宫" and "打入冷宫".
+    // "菜单3"/"赐&予房管", "菜单4"/"赐予&房管") and of "cd5"'s "检查后宫" and "打入冷宫", and the
+    // open handlers of those menus, which take the row the owner right-clicked (RowChoice).
     // The handlers hold this object: it must live as long as the window may run them.
     void Install();
 
     // "检查后宫": starts a roster check (CheckRoster) on a worker of its own and keeps its handle.
-    // While the check started last is still running, the choice is ignored: that check already
-    // shows "正在检查后宫！" and is filling the list, and a second worker would mix its rows
-    // into the same list. Runs on the window's thread.
+    // Never do two checks fill the list: while the check started last is still running, it is
+    // cancelled (its transfer aborted, nothing more written) and its worker waited for, the
+    // window's events served meanwhile, before the new check starts afresh; a choice that comes
+    // during that wait is ignored, since a fresh check follows anyway. Runs on the window's
+    // thread.
     void StartRosterCheck();
 
     // The handle of the roster check started last; empty before the first.
@@ -33,6 +39,9 @@ private:
     const Text baseAddress_;
     // Read and written on the window's thread only.
     WorkerHandle rosterWorkerSlot_;
+    bool restartingRoster_ = false;
+    std::array<RowChoice, std::size(kGrantItems)> grantChoices_;  // in the order of kGrantItems
+    RowChoice removalChoice_;
 };
 
 }  // namespace roomdesk

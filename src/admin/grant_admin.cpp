@@ -23,6 +23,7 @@ constexpr ReplyRule kReplyRules[] = {
     {"账号不能为空", "你要赐予谁房管？选一个撒！"},
 };
 constexpr std::string_view kGranted = "谢主隆恩！！！";
+constexpr std::string_view kRankingChanged = "排名已经更新，请重新选择要赐予房管的人";
 
 }  // namespace
 
@@ -52,7 +53,13 @@ Text GrantReplyMessage(std::string_view reply) {
     return {};
 }
 
-void GrantAdmin(Window& window, std::string_view baseAddress, GrantPeriod period) {
+void GrantAdmin(Window& window, std::string_view baseAddress, GrantPeriod period,
+                const RowChoice& choice) {
+    // The shown list, for every period: it is what the owner selected in.
+    if (!StillHolds(window.List(GrantItemOf(period).shownList), kNicknameColumn, choice)) {
+        window.ShowMessage(Utf8ToAnsi(kRankingChanged));
+        return;
+    }
     const Text base(baseAddress);
     const WebResponse room = WebRequest(base + Text(kRoomPath));
     if (ExchangeFailed(room)) {
@@ -61,12 +68,7 @@ void GrantAdmin(Window& window, std::string_view baseAddress, GrantPeriod period
     }
     const Text token = GrantToken(room.newCookies);
 
-    // The shown list, for every period: it is what the owner selected in, and it is rebuilt only
-    // at the very end of an update, where a work list is emptied and refilled while it runs.
-    ListView& shown = window.List(GrantItemOf(period).shownList);
-    const Text nickname = shown.Cell(shown.SelectedRow(), 1);
-
-    const Text form = "ctn=" + token + "&nickname=" + UrlEncode(nickname, false, true);
+    const Text form = "ctn=" + token + "&nickname=" + UrlEncode(choice.key, false, true);
     const WebResponse reply = WebRequest(base + Text(kGrantPath), kPost, form);
     if (ExchangeFailed(reply)) {
         window.ShowMessage(FailureMessage(reply));

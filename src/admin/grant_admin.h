@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "admin/row_choice.h"
 #include "text/text_ops.h"
 #include "toolkit/window.h"
 
@@ -37,13 +38,20 @@ Text GrantToken(std::string_view newCookies);
 // success; then a viewer who already is an administrator, an unknown member, an empty account.
 Text GrantReplyMessage(std::string_view reply);
 
-// Asks the site to make the viewer selected in the period's shown list (column 1 of the first
-// selected row) an administrator of the room, and tells the owner the outcome in a message box.
-// First the room page is fetched for its grant token, then the grant form is posted. When either
-// exchange fails, the owner is told why and nothing else happens; the form is not posted after a
-// failed fetch. With no row selected the form goes out with an empty nickname, and the site's
-// reply says that a viewer must be chosen. Runs on the window's thread and returns when the
-// message box is closed.
-void GrantAdmin(Window& window, std::string_view baseAddress, GrantPeriod period);
+// The column of a shown ranking that holds the viewer's nickname.
+inline constexpr int kNicknameColumn = 1;
+
+// Asks the site to make the viewer of `choice` an administrator of the room, and tells the owner
+// the outcome in a message box. `choice` is the row of the period's shown list that the owner
+// right-clicked and its nickname, taken when the popup menu opened. When that row no longer holds
+// that viewer (an update rewrote the list while the menu was open), nothing is sent and the
+// owner is asked to choose again: the grant goes to the chosen viewer or to nobody. Otherwise
+// the room page is fetched for its grant token, then the grant form is posted with the chosen
+// nickname. When either exchange fails, the owner is told why and nothing else happens; the form
+// is not posted after a failed fetch. With no row chosen the form goes out with an empty
+// nickname, and the site's reply says that a viewer must be chosen. Runs on the window's thread
+// and returns when the message box is closed.
+void GrantAdmin(Window& window, std::string_view baseAddress, GrantPeriod period,
+                const RowChoice& choice);
 
 }  // namespace roomdesk

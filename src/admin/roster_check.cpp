@@ -1,10 +1,9 @@
 #include "admin/roster_check.h"
 
-#include <optional>
 #include <stop_token>
 #include <vector>
 
-#include "ranking/profit_page.h"
+#include "pager/pager.h"
 #include "text/encoding.h"
 #include "text/html_text.h"
 #include "text/regex_object.h"
@@ -20,18 +19,19 @@ constexpr std::string_view kRosterStatus = "状态条2";
 constexpr std::string_view kPagePath = "/room/my/room_admin?page=";
 constexpr std::string_view kChecking = "正在检查后宫！";
 constexpr std::string_view kChecked = "后宫检查完毕！";
+constexpr std::string_view kIncompleteLead = "后宫检查完毕";
 
-// Page `page` of the roster as text; nothing when the check is to end: the worker was asked to
-// stop, or the exchange failed, and then 状态条2 says why.
-std::optional<Text> ReadRosterPage(Window& window, const Text& base, int page,
-                                   const std::stop_token& stop) {
-    const WebResponse response = WebRequest(base + Text(kPagePath) + NumberToText(page));
-    if (stop.stop_requested()) return std::nullopt;
-    if (ExchangeFailed(response)) {
-        window.Status(kRosterStatus).SetText(FailureMessage(response));
-        return std::nullopt;
-    }
-    return Utf8ToAnsi(BytesToText(response.body));
+// One roster page: its text, or the failure message of the exchange when none came.
+struct RosterPage {
+    Text text;
+    Text failure;
+};
+
+RosterPage ReadRosterPage(const Text& base, int page, const std::stop_token& stop) {
+    const WebResponse response =
+        WebRequest(base + Text(kPagePath) + NumberToText(page), kGet, {}, stop);
+    if (ExchangeFailed(response)) return {{}, FailureMessage(response)};
+    return {Utf8ToAnsi(BytesToText(response.body)), {}};
 }
 
 // The rows of one page, columns uid, nickname, date.
@@ -58,16 +58,22 @@ void CheckRoster(Window& window, std::string_view baseAddress) {
     status.SetText(Utf8ToAnsi(kChecking));
     roster.DeleteAllRows();
 
-    // Page 1 is read once for the count alone and again as the first page of rows.
-    const std::optional<Text> first = ReadRosterPage(window, base, 1, stop);
-    if (!first) return;
-    const int pages = PageCountOf(*first);
-    for (int page = 1; page <= pages; ++page) {
-        const std::optional<Text> text = ReadRosterPage(window, base, page, stop);
-        if (!text) return;
-        roster.AppendRows(AdminRows(regex, *text));
+    // Page 1 is read once for the count alone and again as the first page of rows. Without the
+    // count nothing can be read, so a failure here ends the check.
+    const RosterPage first = ReadRosterPage(base, 1, stop);
+    if (stop.stop_requested()) return;
+    if (!first.failure.empty()) return status.SetText(first.failure);
+    PagesRead pages = PagesToRead(PageCountOf(first.text));
+    for (int page = 1; page <= pages.read; ++page) {
+        const RosterPage text = ReadRosterPage(base, page, stop);
+        if (stop.stop_requested()) return;
+        if (!text.failure.empty()) {
+            if (pages.failed++ == 0) pages.firstFailure = text.failure;
+            continue;
+        }
+        roster.AppendRows(AdminRows(regex, text.text));
     }
-    status.SetText(Utf8ToAnsi(kChecked));
+    status.SetText(PagesReadText(kChecked, kIncompleteLead, pages));
 }
 
 }  // namespace roomdesk

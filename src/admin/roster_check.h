@@ -17,12 +17,15 @@ inline constexpr std::string_view kAdminRowPattern =
 // administrator: uid, nickname, appointment date. A page's rows are appended together, so the
 // list grows page by page. Ends with "后宫检查完毕！".
 //
-// When an exchange fails (no complete response, or an error status) the check stops there: the
-// rows of the pages before stay listed and 状态条2 tells why instead of reporting the end. A page
-// that came but holds no pager or no row is no failure: it gives no page or no row.
+// A page whose exchange fails (no complete response, or an error status) is skipped and the
+// others are read; the check then ends with "后宫检查完毕，但有N页读取失败：" and the failure of
+// the first page that failed. The first read, which gives the count, ends the check when it
+// fails, and 状态条2 tells why. A page that came but holds no pager or no row is no failure: it
+// gives no page or no row. A pager that claims more than kMaxPageCount pages has the first
+// kMaxPageCount read, and the end text says so.
 //
-// When the worker is asked to stop (the window closes), the check ends as soon as the request
-// under way returns, and writes nothing more.
+// When the worker is asked to stop (the window closes, or a new check replaces this one), the
+// request under way is aborted and the check writes nothing more.
 void CheckRoster(Window& window, std::string_view baseAddress);
 
 }  // namespace roomdesk

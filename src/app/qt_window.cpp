@@ -49,6 +49,7 @@ void QtWindow::BuildMenus(const WindowLayout& layout) {
         menu->setObjectName(FromUtf8(shape.name));
         if (!menus_.emplace(shape.name, menu).second)
             AbortOnLayout("two menus are named", shape.name);
+        menuOpeners_.emplace(shape.name, nullptr);
         for (std::string_view item : shape.items) {
             // Qt reads the '&' of an item as Win32 does: it marks the mnemonic letter.
             QAction* action = menu->addAction(FromUtf8(item));
@@ -125,9 +126,8 @@ void QtWindow::Build(const WindowLayout& layout) {
                 if (menu == menus_.end()) AbortOnControlLookup(shape.popupMenu, "menu", {});
                 list->setContextMenuPolicy(Qt::CustomContextMenu);
                 QObject::connect(list, &QWidget::customContextMenuRequested, list,
-                                 [list, popup = menu->second](const QPoint& at) {
-                                     const QPoint offset(kPopupMenuOffset, kPopupMenuOffset);
-                                     popup->popup(list->viewport()->mapToGlobal(at) + offset);
+                                 [this, list, name = menu->first](const QPoint& at) {
+                                     OpenPopup(list, name, at);
                                  });
                 break;
             }
@@ -142,6 +142,19 @@ void QtWindow::Build(const WindowLayout& layout) {
             AbortOnLayout("two controls are named", shape.name);
         }
     }
+}
+
+void QtWindow::OpenPopup(QTreeWidget* list, const std::string& menu, const QPoint& at) {
+    // The press has selected the row under the mouse; a press below the rows leaves the last
+    // selection, which a report-mode list would have cleared.
+    if (list->itemAt(at) == nullptr) {
+        list->clearSelection();
+        list->setCurrentItem(nullptr);
+    }
+    const std::function<void()> opener = menuOpeners_[menu];
+    if (opener) opener();
+    const QPoint offset(kPopupMenuOffset, kPopupMenuOffset);
+    menus_.at(menu)->popup(list->viewport()->mapToGlobal(at) + offset);
 }
 
 Control& QtWindow::Lookup(std::string_view name, ControlKind kind) {
@@ -206,6 +219,14 @@ void QtWindow::SetMenuHandler(std::string_view menu, std::string_view item,
         if (it == menuHandlers_.end()) {
             AbortOnControlLookup(std::string(menu) + " / " + std::string(item), "menu item", {});
         }
+        it->second = std::move(handler);
+    });
+}
+
+void QtWindow::SetMenuOpenHandler(std::string_view menu, std::function<void()> handler) {
+    thread_.Run([&] {
+        auto it = menuOpeners_.find(menu);
+        if (it == menuOpeners_.end()) AbortOnControlLookup(menu, "menu", {});
         it->second = std::move(handler);
     });
 }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <QMenu>
+#include <QTreeWidget>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +50,7 @@ public:
 
     void SetMenuHandler(std::string_view menu, std::string_view item,
                         std::function<void()> handler) override;
+    void SetMenuOpenHandler(std::string_view menu, std::function<void()> handler) override;
     void ShowMessage(const Text& text) override;
     void Yield() override;
     void Wait(int ms) override;
@@ -76,6 +78,9 @@ private:
 
     void Build(const WindowLayout& layout);
     void BuildMenus(const WindowLayout& layout);
+    // A right-click at `at` in the list: sets the selection as a report-mode list does, runs the
+    // menu's open handler, then pops the menu up.
+    void OpenPopup(QTreeWidget* list, const std::string& menu, const QPoint& at);
     Control& Lookup(std::string_view name, ControlKind kind);
     void Close();
     void JoinWorkers();
@@ -85,6 +90,7 @@ private:
     std::map<std::string, Entry, std::less<>> controls_;
     std::map<std::string, QMenu*, std::less<>> menus_;       // owned by the frame
     std::map<MenuKey, std::function<void()>> menuHandlers_;  // window's thread only
+    std::map<std::string, std::function<void()>, std::less<>> menuOpeners_;  // the same
     std::function<void()> closeHandler_;
     bool closed_ = false;
     WorkerPool workers_;  // declared last: joined before anything else goes

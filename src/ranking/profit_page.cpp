@@ -16,10 +16,6 @@ Text ConvertProfitBody(BodyConversion conversion, std::string_view body) {
     return Utf8ToAnsi(BytesToText(body));
 }
 
-int PageCountOf(std::string_view pageText) {
-    return ToInteger(TextBetween(pageText, kPageCountStart, kPageCountEnd));
-}
-
 std::vector<ListView::Row> GiftRowsOf(std::string_view pageText) {
     RegexObject regex;
     regex.Create(kGiftRowPattern, pageText);

@@ -12,9 +12,6 @@ namespace roomdesk {
 
 namespace {
 
-// How long the destructor lets the window's events through between two looks at a worker.
-constexpr int kStopPollMs = 10;
-
 bool StopRequested() { return ThisWorkerStopToken().stop_requested(); }
 
 }  // namespace
@@ -24,10 +21,7 @@ RankUpdates::RankUpdates(Window& window, Text baseAddress, TodayFunction today)
 
 RankUpdates::~RankUpdates() {
     for (const PeriodState& state : states_) state.workerSlot.RequestStop();
-    for (const PeriodState& state : states_) {
-        while (state.workerSlot.Running()) window_.Wait(kStopPollMs);
-        state.workerSlot.Join();
-    }
+    for (const PeriodState& state : states_) StopAndJoin(window_, state.workerSlot);
 }
 
 RankUpdates::PeriodState& RankUpdates::State(const RankPeriod& period) {
@@ -53,14 +47,22 @@ Text RankUpdates::PageText(const RankPeriod& period) const {
     return state.pageText;
 }
 
-void RankUpdates::StartRankUpdate(const RankPeriod& period) {
-    if (Busy(period)) return;
+void RankUpdates::StartRankUpdate(const RankPeriod& period, WhenBusy whenBusy) {
+    PeriodState& state = State(period);
+    if (state.finishing || state.restarting) return;
+    if (state.workerSlot.Running()) {
+        if (whenBusy == WhenBusy::kSkip) return;
+        // A start that comes while the old worker ends is ignored: this one starts afresh.
+        state.restarting = true;
+        StopAndJoin(window_, state.workerSlot);
+        state.restarting = false;
+    }
     const Text date = today_();
     if (period.startSteps == StartSteps::kOnWindowThread) {
         window_.List(period.workList).DeleteAllRows();
         window_.Status(kRankStatusBar).SetText(Utf8ToAnsi(period.startStatus));
     }
-    State(period).workerSlot =
+    state.workerSlot =
         window_.StartThread([this, period, date] { RankUpdateWorker(period, date); });
 }
 
@@ -97,33 +99,29 @@ void RankUpdates::RankUpdateWorker(const RankPeriod& period, const Text& date) {
         count = PageCountOf(PageText(period));
     }
 
-    const ListedPages listed =
-        ListNumberedPages(period, DatedRequest(period.pageRequest, date), count);
+    PagesRead pages = PagesToRead(count);
+    ListNumberedPages(period, DatedRequest(period.pageRequest, date), pages);
     if (StopRequested()) return;
-    if (listed.failed == 0) return FinishRankUpdate(window_, period);
-    if (listed.failed == count) return ReportFailure(listed.firstFailure);
-    FinishRankUpdate(window_, period,
-                     Utf8ToAnsi(kIncompleteBefore) + NumberToText(listed.failed) +
-                         Utf8ToAnsi(kIncompleteAfter) + listed.firstFailure);
+    if (pages.failed > 0 && pages.failed == pages.read) return ReportFailure(pages.firstFailure);
+    FinishRankUpdate(window_, period, PagesReadText(period.endStatus, kIncompleteLead, pages));
 }
 
-RankUpdates::ListedPages RankUpdates::ListNumberedPages(const RankPeriod& period,
-                                                        const Text& pageRequest, int count) {
-    ListedPages listed;
-    for (int page = 1; page <= count; ++page) {
+void RankUpdates::ListNumberedPages(const RankPeriod& period, const Text& pageRequest,
+                                    PagesRead& pages) {
+    for (int page = 1; page <= pages.read; ++page) {
         const Text failure = ReadProfitPage(period, pageRequest + NumberToText(page));
         if (StopRequested()) break;
         if (failure.empty()) {
             ListGiftRows(period);
-        } else if (listed.failed++ == 0) {
-            listed.firstFailure = failure;
+        } else if (pages.failed++ == 0) {
+            pages.firstFailure = failure;
         }
     }
-    return listed;
 }
 
 Text RankUpdates::ReadProfitPage(const RankPeriod& period, std::string_view pathAndQuery) {
-    const WebResponse response = WebRequest(baseAddress_ + Text(pathAndQuery));
+    const WebResponse response =
+        WebRequest(baseAddress_ + Text(pathAndQuery), kGet, {}, ThisWorkerStopToken());
     Text page = ConvertProfitBody(period.bodyConversion, response.body);
     PeriodState& state = State(period);
     {

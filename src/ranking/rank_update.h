@@ -6,6 +6,7 @@
 #include <array>
 #include <mutex>
 
+#include "pager/pager.h"
 #include "ranking/rank_period.h"
 #include "toolkit/window.h"
 
@@ -15,9 +16,15 @@ namespace roomdesk {
 // message follows), UTF-8.
 inline constexpr std::string_view kUpdateFailedText = "更新失败：";
 // An update that listed some of its pages but not all ends with "更新完毕，但有N页读取失败：" and
-// the failure message of the first page that failed.
-inline constexpr std::string_view kIncompleteBefore = "更新完毕，但有";
-inline constexpr std::string_view kIncompleteAfter = "页读取失败：";
+// the failure message of the first page that failed; one whose pager claimed more than
+// kMaxPageCount pages says so (PagesReadText).
+inline constexpr std::string_view kIncompleteLead = "更新完毕";
+
+// What a start does while the period's update runs.
+enum class WhenBusy {
+    kRestart,  // the owner's menu item: the running update is cancelled and a new one starts
+    kSkip,     // the timer's tick: the running update goes on and nothing starts
+};
 
 class RankUpdates {
 public:
@@ -29,15 +36,19 @@ public:
     RankUpdates(const RankUpdates&) = delete;
     RankUpdates& operator=(const RankUpdates&) = delete;
 
-    // On the window's thread: starts an update of the period on a worker of its own, unless the
-    // period is busy (its worker runs, or its finish button's sequence runs): then the start is
-    // ignored and nothing is written, so a start from the menu or the timer never runs a second
-    // update over the first one's lists. The running update reports its own end. The date of
-    // the update is taken here, once: every page of it asks for the same day.
+    // On the window's thread: starts an update of the period on a worker of its own. Never do two
+    // workers of one period run: while the period's worker runs, kSkip ignores the start and
+    // writes nothing (the running update reports its own end), and kRestart cancels the running
+    // update (its transfer is aborted, it writes nothing more, its rows are dropped with the work
+    // list) and waits for its worker to end, serving the window's events meanwhile, before the
+    // new update starts. A page that never ends cannot hold the period: the transfer is aborted
+    // at once. While the finish button's sequence runs, or while a restart is already waiting,
+    // every start is ignored. The date of the update is taken here, once: every page of it asks
+    // for the same day.
     // Week, month and quarter empty the work list and write the start text here; the day's
     // worker does both itself. The text is written before the worker starts, so every text of
     // the worker comes after it.
-    void StartRankUpdate(const RankPeriod& period);
+    void StartRankUpdate(const RankPeriod& period, WhenBusy whenBusy = WhenBusy::kRestart);
 
     // The finish button's click, on the window's thread: FinishRankUpdate over the work list as
     // it stands, ending with the period's endStatus. Ignored, returning false, while the period
@@ -56,13 +67,9 @@ private:
     struct PeriodState {
         WorkerHandle workerSlot;  // the window's thread only
         bool finishing = false;   // the window's thread only: the finish button's sequence runs
+        bool restarting = false;  // the window's thread only: a restart waits for the worker
         mutable std::mutex pageMutex;
         Text pageText;
-    };
-    // How the pages listed by an update went.
-    struct ListedPages {
-        int failed = 0;
-        Text firstFailure;  // the failure message of the first page that failed
     };
 
     PeriodState& State(const RankPeriod& period);
@@ -79,12 +86,15 @@ private:
     // - a numbered page is skipped and the others are listed. When every one failed the update
     //   ends as above; otherwise it finishes, and the status bar ends with the count of pages
     //   that failed instead of endStatus, since the ranking lacks their gifts.
+    // A pager that claims more than kMaxPageCount pages has the first kMaxPageCount read, and the
+    // status bar ends by saying so instead of endStatus.
     // A page that came but holds no pager or no gift row is no failure: it counts 0 pages or
     // lists nothing, as the plans say. A worker asked to stop returns after its current read
     // and writes nothing more.
     void RankUpdateWorker(const RankPeriod& period, const Text& date);
-    // Reads pages 1 to `count` of `pageRequest` and lists each one that came.
-    ListedPages ListNumberedPages(const RankPeriod& period, const Text& pageRequest, int count);
+    // Reads pages 1 to `pages.read` of `pageRequest`, lists each one that came and counts those
+    // that failed.
+    void ListNumberedPages(const RankPeriod& period, const Text& pageRequest, PagesRead& pages);
     // One GET of the base address followed by `pathAndQuery`; the body, converted by the
     // period's conversion, replaces the period's page text. Gives the failure message of the
     // exchange, the empty text when the page came.

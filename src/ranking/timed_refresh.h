@@ -32,7 +32,8 @@ inline constexpr std::string_view kNoIntervalText = "请先选择定时间隔";
 void OnTimedRefreshSwitch(Window& window);
 
 // The tick of kRefreshTimer: StartRankUpdate of the period selected in kPeriodBox; nothing when
-// none is selected. A period whose update still runs ignores the start (RankUpdates).
+// none is selected. A period whose update still runs ignores the start (WhenBusy::kSkip): the
+// running update is not cancelled by a tick.
 void OnRefreshTimer(Window& window, RankUpdates& updates);
 
 }  // namespace roomdesk

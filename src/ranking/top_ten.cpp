@@ -36,6 +36,8 @@ void ShowTopTen(Window& window, const RankPeriod& period, const Text& endText) {
     // it stands.
     SortListView(workList, kAmountColumn, false, false, kSortAsNumberToo);
     for (int i = 0; i < kShownRows; ++i) workList.SetCell(i, 0, Utf8ToAnsi(kRankLabels[i]));
+    // A cancelled update leaves the ranking shown as it was.
+    if (StopRequested()) return;
     CopyTopTen(window, period, endText);
 }
 

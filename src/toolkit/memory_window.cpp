@@ -59,6 +59,7 @@ MemoryWindow::MemoryWindow(const WindowLayout& layout)
         if (!shape.popupMenu.empty()) popupMenus_.emplace(shape.name, shape.popupMenu);
     }
     for (const MenuSpec& menu : layout.menus) {
+        menuOpeners_.emplace(menu.name, nullptr);
         for (std::string_view item : menu.items) {
             menuItems_.emplace(MenuKey(menu.name, item), nullptr);
         }
@@ -126,16 +127,44 @@ void MemoryWindow::SetMenuHandler(std::string_view menu, std::string_view item,
     it->second = std::move(handler);
 }
 
-bool MemoryWindow::ChoosePopupItem(std::string_view list, std::string_view item) {
+void MemoryWindow::SetMenuOpenHandler(std::string_view menu, std::function<void()> handler) {
+    std::lock_guard lock(mutex_);
+    auto it = menuOpeners_.find(menu);
+    if (it == menuOpeners_.end()) AbortOnControlLookup(menu, "menu", {});
+    it->second = std::move(handler);
+}
+
+const std::string& MemoryWindow::PopupMenuOf(std::string_view list) const {
     Lookup(list, ControlKind::ListView);
     auto menu = popupMenus_.find(list);
     if (menu == popupMenus_.end()) AbortOnControlLookup(list, "list view with a popup menu", {});
+    return menu->second;
+}
+
+bool MemoryWindow::ChoosePopupItem(std::string_view list, std::string_view item) {
+    RightClick(list, List(list).SelectedRow());
+    return ChooseOpenItem(list, item);
+}
+
+void MemoryWindow::RightClick(std::string_view list, int row) {
+    const std::string& menu = PopupMenuOf(list);
+    List(list).Select(row);
+    std::function<void()> opener;
+    {
+        std::lock_guard lock(mutex_);
+        opener = menuOpeners_.find(menu)->second;
+    }
+    if (opener) opener();
+}
+
+bool MemoryWindow::ChooseOpenItem(std::string_view list, std::string_view item) {
+    const std::string& menu = PopupMenuOf(list);
     std::function<void()> handler;
     {
         std::lock_guard lock(mutex_);
-        auto it = menuItems_.find(MenuKey(menu->second, item));
+        auto it = menuItems_.find(MenuKey(menu, item));
         if (it == menuItems_.end()) {
-            AbortOnControlLookup(menu->second + " / " + std::string(item), "menu item", {});
+            AbortOnControlLookup(menu + " / " + std::string(item), "menu item", {});
         }
         handler = it->second;
     }

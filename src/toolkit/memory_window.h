@@ -45,6 +45,7 @@ public:
 
     void SetMenuHandler(std::string_view menu, std::string_view item,
                         std::function<void()> handler) override;
+    void SetMenuOpenHandler(std::string_view menu, std::function<void()> handler) override;
     // Records the text and returns at once, after the message hook (if any) has run.
     void ShowMessage(const Text& text) override;
     void Yield() override {}
@@ -54,9 +55,16 @@ public:
     WorkerHandle StartThread(std::function<void()> routine) override;
 
     // Test drivers and observers.
-    // The user right-clicks the list and chooses `item` from its popup menu; false when the
-    // item has no handler. A list without a menu or an item the menu lacks aborts.
+    // The user right-clicks the list on its selected row (or below the rows when none is
+    // selected) and chooses `item` from its popup menu: RightClick, then ChooseOpenItem.
     bool ChoosePopupItem(std::string_view list, std::string_view item);
+    // The user right-clicks the list on `row`, which becomes the selected row; a row outside
+    // the list (-1 included) is the empty area below the rows, and no row stays selected. The
+    // list's popup menu opens. A list without a menu aborts.
+    void RightClick(std::string_view list, int row);
+    // The user chooses `item` from the popup menu of the list, opened before; false when the
+    // item has no handler. An item the menu lacks aborts.
+    bool ChooseOpenItem(std::string_view list, std::string_view item);
     // Every message shown so far, oldest first.
     std::vector<Text> Messages() const;
     // Runs on the showing thread with each message, while the message box would be open.
@@ -75,12 +83,14 @@ private:
     using MenuKey = std::pair<std::string, std::string>;
 
     const Entry& Lookup(std::string_view name, ControlKind kind) const;
+    const std::string& PopupMenuOf(std::string_view list) const;
 
     const std::thread::id windowThread_;
     std::map<std::string, Entry, std::less<>> controls_;          // fixed once built
     std::map<std::string, std::string, std::less<>> popupMenus_;  // list -> menu
     mutable std::mutex mutex_;                                    // guards what follows
     std::map<MenuKey, std::function<void()>> menuItems_;          // every item of every menu
+    std::map<std::string, std::function<void()>, std::less<>> menuOpeners_;  // every menu
     std::vector<Text> messages_;
     std::function<void(const Text&)> messageHook_;
     Sleeper sleeper_;

@@ -6,6 +6,19 @@
 
 namespace roomdesk {
 
+namespace {
+
+// How long StopAndJoin lets the window's events through between two looks at the worker.
+constexpr int kStopPollMs = 10;
+
+}  // namespace
+
+void StopAndJoin(Window& window, const WorkerHandle& worker) {
+    worker.RequestStop();
+    while (worker.Running()) window.Wait(kStopPollMs);
+    worker.Join();
+}
+
 void AbortOnControlLookup(std::string_view name, std::string_view wanted, std::string_view found) {
     const std::string quoted = "\"" + std::string(name) + "\"";
     const std::string message =

@@ -33,6 +33,10 @@ public:
     // included) is chosen from the popup menu `menu`.
     virtual void SetMenuHandler(std::string_view menu, std::string_view item,
                                 std::function<void()> handler) = 0;
+    // Runs `handler` on the window's thread each time the popup menu `menu` opens: after the
+    // right-click that opens it has set its list's selection (a click on a row selects the row,
+    // a click below the rows selects none), before any item can be chosen.
+    virtual void SetMenuOpenHandler(std::string_view menu, std::function<void()> handler) = 0;
 
     // A message box with the text, an OK button and the caption "信息："; returns when closed.
     virtual void ShowMessage(const Text& text) = 0;
@@ -47,6 +51,11 @@ public:
     // ThisWorkerStopToken) and joins it.
     virtual WorkerHandle StartThread(std::function<void()> routine) = 0;
 };
+
+// Asks the worker to stop and returns once it has ended, serving the window's events meanwhile
+// (a worker may be waiting for the window's thread to take a change of a control); at once for
+// an empty handle.
+void StopAndJoin(Window& window, const WorkerHandle& worker);
 
 // What a lookup does with a name that the window lacks or that names a control of another kind:
 // prints both to standard error and aborts. `wanted` is the kind asked for ("list view", ...);

@@ -7,7 +7,7 @@ namespace roomdesk {
 
 namespace {
 
-// Longest wait for network activity between two looks at the abort switch.
+// Longest wait for network activity between two looks at the abort switch and the stop token.
 constexpr int kAbortCheckMs = 100;
 
 CURLM* ThreadMulti() {
@@ -35,7 +35,7 @@ private:
 
 }  // namespace
 
-CURLcode PerformTransfer(CURL* easy) {
+CURLcode PerformTransfer(CURL* easy, const std::stop_token& stop) {
     CURLM* multi = ThreadMulti();
     if (multi == nullptr) return CURLE_OUT_OF_MEMORY;
     const Attached attached(multi, easy);
@@ -49,7 +49,7 @@ CURLcode PerformTransfer(CURL* easy) {
                 return message->data.result;
             }
         }
-        if (TransfersAborted()) return CURLE_ABORTED_BY_CALLBACK;
+        if (TransfersAborted() || stop.stop_requested()) return CURLE_ABORTED_BY_CALLBACK;
         if (curl_multi_poll(multi, nullptr, 0, kAbortCheckMs, nullptr) != CURLM_OK) {
             return CURLE_FAILED_INIT;
         }

@@ -214,7 +214,9 @@ void SetReceiver(CURL* easy, Received& received, char* error) {
 
 WebResponse WebRequest(WebRequestArgs& args) {
     InitWeb();
-    if (TransfersAborted()) return Failed(WebFailure::kAborted, "the transfer was aborted");
+    if (TransfersAborted() || args.stop.stop_requested()) {
+        return Failed(WebFailure::kAborted, "the transfer was aborted");
+    }
     const WebSettings settings = CurrentWebSettings();
     const HttpMethod method = EffectiveMethod(args.method);
     const Text agent = AgentValue(UserAgentFrom(args.extraHeaders));
@@ -246,7 +248,7 @@ WebResponse WebRequest(WebRequestArgs& args) {
         curl_easy_setopt(easy.get(), CURLOPT_COOKIEFILE, "");  // the engine, over the store
     }
 
-    const CURLcode code = PerformTransfer(easy.get());
+    const CURLcode code = PerformTransfer(easy.get(), args.stop);
     long status = 0;
     long tunnelStatus = 0;  // the proxy's answer to the CONNECT of an https URL
     curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
@@ -270,11 +272,13 @@ WebResponse WebRequest(WebRequestArgs& args) {
     return response;
 }
 
-WebResponse WebRequest(std::string_view url, int method, std::string_view formText) {
+WebResponse WebRequest(std::string_view url, int method, std::string_view formText,
+                       std::stop_token stop) {
     WebRequestArgs args;
     args.url = Text(url);
     args.method = method;
     args.formText = Text(formText);
+    args.stop = std::move(stop);
     return WebRequest(args);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <string_view>
 
 #include "text/text_ops.h"
@@ -26,6 +27,9 @@ struct WebRequestArgs {
     Bytes bodyBytes;
     // A proxy address; empty for a direct connection.
     Text proxy;
+    // A stop request ends the transfer within a fraction of a second, as
+    // AbortAllTransfers() does, for this request alone.
+    std::stop_token stop;
 };
 
 enum class WebFailure {
@@ -35,7 +39,7 @@ enum class WebFailure {
     kTimedOut,
     kDropped,   // the connection failed or closed before the response was complete
     kTooLarge,  // the body passed the size limit
-    kAborted,   // AbortAllTransfers() ended the transfer
+    kAborted,   // AbortAllTransfers() or the request's stop token ended the transfer
     kOther,     // any other failure of the exchange (TLS, redirects, ...)
 };
 
@@ -57,6 +61,7 @@ struct WebResponse {
 WebResponse WebRequest(WebRequestArgs& args);
 // The form every caller of the system uses: no cookies of its own, no extra
 // headers, redirects followed, a direct connection.
-WebResponse WebRequest(std::string_view url, int method = kGet, std::string_view formText = {});
+WebResponse WebRequest(std::string_view url, int method = kGet, std::string_view formText = {},
+                       std::stop_token stop = {});
 
 }  // namespace roomdesk

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "admin_test_support.h"
+#include "pager/pager.h"
 
 namespace roomdesk::testing {
 namespace {
@@ -28,10 +29,10 @@ const std::vector<std::string> kOneCheck = {
 
 class RosterWorkerTest : public AdminTest {
 protected:
-    // Starts a check whose page 2 answers only after a few seconds, and returns once page 1's
-    // rows are listed.
-    void StartSlowCheck() {
-        site_.AddFault({.pathPrefix = "/room/my/room_admin?page=2", .delayMs = 2000, .times = 1});
+    // Starts a check whose page 2 answers only after `delayMs`, and returns once page 1's rows
+    // are listed.
+    void StartSlowCheck(int delayMs = 2000) {
+        site_.AddFault({.pathPrefix = "/room/my/room_admin?page=2", .delayMs = delayMs, .times = 1});
         ASSERT_TRUE(window_.ChoosePopupItem("超级列表框9", "检查后宫"));
         ASSERT_TRUE(WaitUntil([this] { return roster().RowCount() == 20; }));
     }
@@ -39,26 +40,39 @@ protected:
     Text status() { return window_.Status("状态条2").GetText(); }
 };
 
-TEST_F(RosterWorkerTest, ASecondCheckWhileOneRunsIsIgnored) {
-    ASSERT_NO_FATAL_FAILURE(StartSlowCheck());
-    const WorkerHandle running = admins_->RosterWorker();
-    ASSERT_TRUE(running.Running());
+TEST_F(RosterWorkerTest, ASecondCheckWhileOneRunsCancelsItAndStartsAfresh) {
+    // Without the cancel, this page would hold the first check for a minute.
+    ASSERT_NO_FATAL_FAILURE(StartSlowCheck(60000));
+    const WorkerHandle first = admins_->RosterWorker();
+    ASSERT_TRUE(first.Running());
     EXPECT_EQ(status(), Ansi("正在检查后宫！"));
 
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(window_.ChoosePopupItem("超级列表框9", "检查后宫"));
-    running.Join();
+    EXPECT_FALSE(first.Running());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     admins_->RosterWorker().Join();
 
-    EXPECT_EQ(Targets(), kOneCheck);
+    // The first check's page 2 was asked for and abandoned; the second check read every page.
+    std::vector<std::string> targets(kOneCheck.begin(), kOneCheck.begin() + 3);
+    targets.insert(targets.end(), kOneCheck.begin(), kOneCheck.end());
+    EXPECT_EQ(Targets(), targets);
+    // Each administrator once, in page order: nothing of the first check is left.
     ASSERT_EQ(roster().RowCount(), 45);
     for (int row = 0; row < 45; ++row) EXPECT_EQ(roster().Cell(row, 0), AdminUid(row + 1));
     EXPECT_EQ(status(), Ansi("后宫检查完毕！"));
+}
 
-    // Once it has ended, the next choice checks again from the start.
-    site_.ClearRequests();
+TEST_F(RosterWorkerTest, APagerClaimingMillionsOfPagesIsReadUpToTheCap) {
+    site_.SetPage("/room/my/room_admin?page=1",
+                  "<html><body><span>共 99999999 页</span></body></html>");
     CheckRosterAndWait();
-    EXPECT_EQ(Targets(), kOneCheck);
-    EXPECT_EQ(roster().RowCount(), 45);
+    const std::vector<std::string> targets = Targets();
+    ASSERT_EQ(targets.size(), static_cast<std::size_t>(kMaxPageCount + 1));
+    EXPECT_EQ(targets.back(), "/room/my/room_admin?page=" + std::to_string(kMaxPageCount));
+    // Pages 2 and 3 hold administrators 21 to 45; every later page is past the end.
+    EXPECT_EQ(roster().RowCount(), 25);
+    EXPECT_EQ(status(), Ansi("后宫检查完毕，但网站称有99999999页，只读取了前5000页"));
 }
 
 TEST_F(RosterWorkerTest, AStoppedCheckReadsNoFurtherPageAndWritesNothingMore) {

@@ -83,22 +83,31 @@ TEST_F(RosterCheckTest, ThePageCountComesFromTheFirstReadOfPageOne) {
     }
 }
 
-TEST_F(RosterCheckTest, AFailedExchangeEndsTheCheckAndSaysWhy) {
+TEST_F(RosterCheckTest, AFailedPageIsSkippedAndNamedAFailedCountEndsTheCheck) {
+    auto rows = [](std::initializer_list<std::pair<int, int>> ranges) {
+        std::vector<ListView::Row> all;
+        for (auto [first, last] : ranges) {
+            for (ListView::Row& row : AdminRows(first, last)) all.push_back(std::move(row));
+        }
+        return all;
+    };
     struct Case {
         const char* what;
         std::optional<site::Fault> fault;  // absent: the site cannot be reached
         const char* status;
         std::vector<std::string> targets;
-        int rows;
+        std::vector<ListView::Row> rows;
     } const cases[] = {
-        {"the site cannot be reached", std::nullopt, "无法连接网站", {}, 0},
+        {"the site cannot be reached", std::nullopt, "无法连接网站", {}, {}},
         {"an error status for the count",
          site::Fault{.pathPrefix = kPage + "1", .status = 500, .times = 1},
-         "网站返回错误（HTTP 500）", PageTargets({1}), 0},
+         "网站返回错误（HTTP 500）", PageTargets({1}), {}},
         {"an error status for page 2", site::Fault{.pathPrefix = kPage + "2", .status = 502},
-         "网站返回错误（HTTP 502）", PageTargets({1, 1, 2}), 20},
+         "后宫检查完毕，但有1页读取失败：网站返回错误（HTTP 502）", PageTargets({1, 1, 2, 3}),
+         rows({{1, 20}, {41, 45}})},
         {"page 3 cut off", site::Fault{.pathPrefix = kPage + "3", .dropMidBody = true},
-         "与网站的连接中断", PageTargets({1, 1, 2, 3}), 40},
+         "后宫检查完毕，但有1页读取失败：与网站的连接中断", PageTargets({1, 1, 2, 3}),
+         rows({{1, 40}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,8 +122,7 @@ TEST_F(RosterCheckTest, AFailedExchangeEndsTheCheckAndSaysWhy) {
 
         EXPECT_EQ(status(), Ansi(c.status));
         EXPECT_EQ(Targets(), c.targets);
-        // The pages read before the failure stay listed.
-        EXPECT_EQ(roster().Rows(), AdminRows(1, c.rows));
+        EXPECT_EQ(roster().Rows(), c.rows);
     }
 }
 

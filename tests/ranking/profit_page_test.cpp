@@ -1,4 +1,4 @@
-// One gift-income page: its conversions, its page count and the gift rows the pattern finds.
+// One gift-income page: its conversions and the gift rows the pattern finds.
 #include "ranking/profit_page.h"
 
 #include <gtest/gtest.h>
@@ -24,26 +24,6 @@ std::string GiftRow(const std::string& amount, const std::string& nickname,
            "                <td class=\"org\">" +
            amount + "</td>" + afterAmount + "<td>" + nickname + "</td>" + afterNickname +
            "</tr>\r\n";
-}
-
-TEST(ProfitPageTest, PageCountStandsBetweenThePagersMarkers) {
-    struct Case {
-        const char* pageUtf8;
-        int count;
-    };
-    const Case cases[] = {
-        {"<span>共 3 页</span>", 3},
-        {"<span>共 12 页</span> ... <span>共 5 页</span>", 12},
-        {"<span>共12页</span>", 0},
-        {"<span>共 3页</span>", 0},
-        {"<span>共 x 页</span>", 0},
-        {"no pager", 0},
-        {"", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.pageUtf8);
-        EXPECT_EQ(PageCountOf(A(c.pageUtf8)), c.count);
-    }
 }
 
 TEST(ProfitPageTest, GiftRowsOfOneHundredAreFound) {

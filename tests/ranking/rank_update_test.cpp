@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "pager/pager.h"
 #include "ranking_site_fixture.h"
 #include "site/stand_in_site.h"
 #include "text/encoding.h"
@@ -329,7 +332,19 @@ TEST_F(RankingSiteTest, AnUnreachableSiteIsReportedForEveryPeriod) {
     EXPECT_TRUE(Pauses().empty());
 }
 
-TEST_F(RankingSiteTest, AStartWhileThePeriodsUpdateRunsIsIgnored) {
+// Polls until the site has received a request for `target`, ten seconds at most.
+bool SiteReceived(const site::StandInSite& site, const std::string& target) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const site::RecordedRequest& request : site.Requests()) {
+            if (request.target == target) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+TEST_F(RankingSiteTest, TheMenuRestartsARunningUpdateWhileTheTimerAndTheButtonLeaveIt) {
     struct Case {
         const RankPeriod& period;
         const char* periodItem;
@@ -344,31 +359,49 @@ TEST_F(RankingSiteTest, AStartWhileThePeriodsUpdateRunsIsIgnored) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.periodItem);
         ServeGifts(ManyGifts(25));
-        // The first request is slow, so the update is still running while the owner and the
-        // timer try to start it again and the finish button is clicked.
-        site_.AddFault({.pathPrefix = c.oneUpdate[0], .delayMs = 300, .times = 1});
+        // Page 2 of the first update does not come for a minute: that update has listed page 1
+        // and waits while the timer, the finish button and then the owner start it again.
+        site_.AddFault({.pathPrefix = c.oneUpdate.back(), .delayMs = 60000, .times = 1});
         window_.Combo("组合框3").Type(A(c.periodItem));
         ASSERT_TRUE(window_.Check("选择框1").Click());
         ChooseUpdate(c.period);
-        const WorkerHandle running = rankings_->Updates().Worker(c.period);
-        ChooseUpdate(c.period);
+        const WorkerHandle first = rankings_->Updates().Worker(c.period);
+        ASSERT_TRUE(SiteReceived(site_, c.oneUpdate.back()));
+
         EXPECT_TRUE(window_.Clock("时钟1").Fire());
-        EXPECT_TRUE(window_.Button(c.period.finishButton).Click());
-        EXPECT_TRUE(running.Running());
-        EXPECT_TRUE(rankings_->Updates().Busy(c.period));
+        EXPECT_FALSE(rankings_->Updates().OnFinishButton(c.period));
+        EXPECT_TRUE(first.Running());
+        EXPECT_EQ(ProfitTargets(), c.oneUpdate);  // neither started anything
+
+        const auto start = std::chrono::steady_clock::now();
+        ChooseUpdate(c.period);
+        // The first update's transfer was aborted, not waited for.
+        EXPECT_FALSE(first.Running());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
         WaitForWorkers();
-        EXPECT_FALSE(rankings_->Updates().Busy(c.period));
-        EXPECT_EQ(ProfitTargets(), c.oneUpdate);
+
+        std::vector<std::string> twoUpdates = c.oneUpdate;
+        twoUpdates.insert(twoUpdates.end(), c.oneUpdate.begin(), c.oneUpdate.end());
+        EXPECT_EQ(ProfitTargets(), twoUpdates);
+        // The second update's rows alone: the first one's page 1 is not counted twice.
         EXPECT_EQ(GiftsIn(ListRows(c.period.workList)), 25);
+        EXPECT_EQ(ListRows(c.period.shownList), TenRows(ListRows(c.period.workList)));
         EXPECT_EQ(StatusText(), A("更新完毕！"));
         ASSERT_TRUE(window_.Check("选择框1").Click());  // the timer off again
-
-        // Once it has ended, the next start runs.
-        site_.ClearRequests();
-        RunUpdate(c.period);
-        EXPECT_EQ(ProfitTargets(), c.oneUpdate);
     }
-    for (const Pause& pause : Pauses()) EXPECT_FALSE(pause.onWindowThread);
+}
+
+TEST_F(RankingSiteTest, APagerClaimingMillionsOfPagesIsReadUpToTheCap) {
+    ServeGifts(ManyGifts(25));
+    // Every numbered page of the week says 99,999,999 pages.
+    site_.SetPage(ProfitTarget(2, 1), PagerOnly(99999999));
+    RunUpdate(kWeekPeriod);
+    const std::vector<std::string> targets = ProfitTargets();
+    ASSERT_EQ(targets.size(), static_cast<std::size_t>(kMaxPageCount + 1));
+    EXPECT_EQ(targets.back(), ProfitTarget(2, kMaxPageCount));
+    EXPECT_EQ(StatusText(), A("更新完毕，但网站称有99999999页，只读取了前5000页"));
+    // Page 2 holds the site's 5 last gifts; every later page is past the end and holds none.
+    EXPECT_EQ(GiftsIn(ListRows(kWeekPeriod.workList)), 5);
 }
 
 TEST_F(RankingSiteTest, UpdatesOfTwoPeriodsRunSideBySide) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <stop_token>
 #include <thread>
 
 #include "raw_http_server.h"
@@ -359,6 +360,33 @@ TEST_F(WebRequestTest, AbortEndsRunningTransfersAndRefusesNewOnes) {
 
     AllowTransfers();
     EXPECT_EQ(WebRequest(SiteUrl("/page")).body, "hello");
+}
+
+TEST_F(WebRequestTest, AStopRequestEndsItsOwnTransferOnly) {
+    site_.AddFault({.pathPrefix = "/slow", .delayMs = 1500});
+    std::stop_source stopped;
+    WebResponse cancelled;
+    WebResponse other;
+    std::chrono::steady_clock::duration took{};
+    std::thread first([&] {
+        const auto start = std::chrono::steady_clock::now();
+        cancelled = WebRequest(SiteUrl("/slow"), kGet, {}, stopped.get_token());
+        took = std::chrono::steady_clock::now() - start;
+    });
+    std::thread second([&] { other = WebRequest(SiteUrl("/slow")); });
+    std::this_thread::sleep_for(300ms);
+    stopped.request_stop();
+    first.join();
+    second.join();
+    EXPECT_EQ(cancelled.failureKind, WebFailure::kAborted);
+    EXPECT_LT(took, 1000ms);
+    EXPECT_TRUE(other.Answered());
+
+    WebRequestArgs args;
+    args.url = SiteUrl("/page");
+    args.stop = stopped.get_token();
+    EXPECT_EQ(WebRequest(args).failureKind, WebFailure::kAborted);
+    EXPECT_EQ(args.extraHeaders, "");  // nothing was sent
 }
 
 TEST_F(WebRequestTest, ConnectionsServeLaterRequestsOfTheirThreadOnly) {

@@ -138,10 +138,21 @@ void QtWindow::Build(const WindowLayout& layout) {
                 break;
             }
         }
+        if (shape.offView) KeepOffTheKeyboard(shape.name);
         if (!controls_.emplace(shape.name, std::move(entry)).second) {
             AbortOnLayout("two controls are named", shape.name);
         }
     }
+}
+
+void QtWindow::KeepOffTheKeyboard(std::string_view name) {
+    // Tab, a click or a mnemonic could otherwise give the focus to a control that nobody sees,
+    // and a key press would then run its handler. Its parts (an editable combo box's field)
+    // are kept off as well. The in-memory work lists have no widget.
+    QWidget* widget = frame_->findChild<QWidget*>(FromUtf8(name));
+    if (widget == nullptr) return;
+    widget->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* part : widget->findChildren<QWidget*>()) part->setFocusPolicy(Qt::NoFocus);
 }
 
 void QtWindow::OpenPopup(QTreeWidget* list, const std::string& menu, const QPoint& at) {
@@ -256,6 +267,7 @@ void QtWindow::Show() {
 void QtWindow::Close() {
     if (closed_) return;
     closed_ = true;
+    inputBlocker_ = std::make_unique<InputBlocker>(frame_.get());
     thread_.BeginClosing();
     thread_.DrainPending();
     for (auto& [name, entry] : controls_) {

@@ -5,7 +5,8 @@
 //
 // Closing. When the user closes the window (or it is destroyed without having been closed), on
 // the window's thread, in this order:
-//  1. calls from other threads are refused from now on, and those already queued are answered,
+//  1. the window takes no more input (it still paints): no click or key reaches a handler;
+//     calls from other threads are refused from now on, and those already queued are answered,
 //     so no worker waits for the window's thread any more;
 //  2. both timers stop, every web transfer is aborted and every worker is asked to stop;
 //  3. the close handler runs (it can still read every control);
@@ -25,6 +26,7 @@
 #include <string>
 #include <utility>
 
+#include "app/input_blocker.h"
 #include "app/main_frame.h"
 #include "app/ui_thread.h"
 #include "toolkit/main_window_layout.h"
@@ -78,6 +80,8 @@ private:
 
     void Build(const WindowLayout& layout);
     void BuildMenus(const WindowLayout& layout);
+    // No keyboard path reaches the off-view control of that name.
+    void KeepOffTheKeyboard(std::string_view name);
     // A right-click at `at` in the list: sets the selection as a report-mode list does, runs the
     // menu's open handler, then pops the menu up.
     void OpenPopup(QTreeWidget* list, const std::string& menu, const QPoint& at);
@@ -93,6 +97,7 @@ private:
     std::map<std::string, std::function<void()>, std::less<>> menuOpeners_;  // the same
     std::function<void()> closeHandler_;
     bool closed_ = false;
+    std::unique_ptr<InputBlocker> inputBlocker_;  // from the start of closing
     WorkerPool workers_;  // declared last: joined before anything else goes
 };
 

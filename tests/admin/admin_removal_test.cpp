@@ -65,6 +65,44 @@ TEST_F(AdminRemovalTest, TheUidGoesIntoTheQueryEncodedAndReachesTheSiteIntact) {
     EXPECT_FALSE(SiteHasAdmin(uid));
 }
 
+TEST_F(AdminRemovalTest, ARosterRewrittenWhileTheMenuIsOpenRemovesTheChosenOneOrNobody) {
+    struct Case {
+        const char* what;
+        std::vector<ListView::Row> rows;  // what the check leaves in the roster
+        const char* message;
+        const char* removed;  // the uid the site removes; none: null
+    } const cases[] = {
+        {"another administrator now in the row",
+         {{"20001", Ansi("房管01"), "d"}, {"20003", Ansi("房管03"), "d"}},
+         "后宫名单已经更新，请重新选择要打入冷宫的房管", nullptr},
+        {"the roster emptied", {}, "后宫名单已经更新，请重新选择要打入冷宫的房管", nullptr},
+        {"the same administrator still in the row",
+         {{"20005", Ansi("房管05"), "d"}, {"20002", Ansi("房管02"), "d"}},
+         "打入冷宫成功！请重新检查后宫！", "20002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        site_.SetData(AdminRoom(45));
+        site_.ClearRequests();
+        roster().SetRows({{"20001", Ansi("房管01"), "d"}, {"20002", Ansi("房管02"), "d"}});
+        window_.RightClick("超级列表框9", 1);
+        roster().DeleteAllRows();
+        roster().AppendRows(c.rows);
+
+        ASSERT_TRUE(window_.ChooseOpenItem("超级列表框9", "打入冷宫"));
+
+        EXPECT_EQ(window_.Messages().back(), Ansi(c.message));
+        if (c.removed) {
+            EXPECT_EQ(Targets(),
+                      std::vector<std::string>{"/room/my/del_admin?del_uid=" + std::string(c.removed)});
+            EXPECT_FALSE(SiteHasAdmin(c.removed));
+        } else {
+            EXPECT_TRUE(site_.Requests().empty());
+            EXPECT_EQ(site_.Data().administrators.size(), 45u);
+        }
+    }
+}
+
 TEST_F(AdminRemovalTest, SendsNothingWithoutAChoiceAndReportsSuccessOnlyWhenTheSiteAnswered) {
     struct Case {
         const char* what;

@@ -129,6 +129,69 @@ TEST_F(GrantAdminTest, TheDayReadsTheViewerFromItsShownListNotFromItsWorkList) {
     EXPECT_EQ(site_.Data().administrators.back().nickname, "小明");
 }
 
+TEST_F(GrantAdminTest, AListRewrittenWhileTheMenuIsOpenGrantsTheChosenViewerOrNobody) {
+    struct Period {
+        const char* shownList;
+        const char* item;
+    } const periods[] = {
+        {"超级列表框2", "赐予房管"},
+        {"超级列表框4", "&赐予房管"},
+        {"超级列表框6", "赐&予房管"},
+        {"超级列表框8", "赐予&房管"},
+    };
+    struct Rewrite {
+        const char* what;
+        std::vector<ListView::Row> rows;  // what the update leaves in the list
+        const char* granted;              // the viewer the site makes an administrator; none: null
+    };
+    const Rewrite rewrites[] = {
+        {"another viewer now in the row",
+         {{Ansi("第一名"), "ab", "500"}, {Ansi("第二名"), Ansi("Tom&Jerry"), "400"}},
+         nullptr},
+        {"the row gone", {{Ansi("第一名"), "ab", "500"}}, nullptr},
+        {"the same viewer still in the row",
+         {{Ansi("第一名"), Ansi("Tom&Jerry"), "900"}, {Ansi("第二名"), Ansi("小明"), "800"}},
+         "小明"},
+    };
+    for (const Period& p : periods) {
+        for (const Rewrite& r : rewrites) {
+            SCOPED_TRACE(std::string(p.shownList) + ": " + r.what);
+            site_.SetData(AdminRoom(45));
+            site_.ClearRequests();
+            MemoryListView& shown = window_.List(p.shownList);
+            shown.SetRows({{Ansi("第一名"), "ab", "300"}, {Ansi("第二名"), Ansi("小明"), "200"}});
+            window_.RightClick(p.shownList, 1);
+            // An update ends while the menu is open: the list is rewritten in one call and the
+            // selection stays on row 1.
+            shown.SetRows(r.rows);
+
+            ASSERT_TRUE(window_.ChooseOpenItem(p.shownList, p.item));
+
+            const std::vector<site::Administrator> admins = site_.Data().administrators;
+            if (r.granted) {
+                EXPECT_EQ(window_.Messages().back(), Ansi("谢主隆恩！！！"));
+                ASSERT_EQ(admins.size(), 46u);
+                EXPECT_EQ(admins.back().nickname, r.granted);
+            } else {
+                EXPECT_EQ(window_.Messages().back(),
+                          Ansi("排名已经更新，请重新选择要赐予房管的人"));
+                EXPECT_TRUE(site_.Requests().empty());
+                EXPECT_EQ(admins.size(), 45u);
+            }
+        }
+    }
+}
+
+TEST_F(GrantAdminTest, ARightClickBelowTheRowsGrantsToNobody) {
+    ShowWeek("ab");
+    window_.RightClick("超级列表框4", 5);
+    EXPECT_EQ(window_.List("超级列表框4").SelectedRow(), -1);
+    ASSERT_TRUE(window_.ChooseOpenItem("超级列表框4", "&赐予房管"));
+    const std::string form = GrantForm();
+    EXPECT_EQ(form.substr(form.find('&')), "&nickname=");
+    EXPECT_EQ(window_.Messages().back(), Ansi("你要赐予谁房管？选一个撒！"));
+}
+
 TEST_F(GrantAdminTest, TheSiteReplyChoosesTheMessage) {
     struct Case {
         const char* what;

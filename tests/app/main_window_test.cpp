@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -106,6 +107,9 @@ private slots:
     void messageBox();
     void rightClickPopsMenu_data();
     void rightClickPopsMenu();
+    void menuOpensOnTheRightClickedRow_data();
+    void menuOpensOnTheRightClickedRow();
+    void tabNeverReachesAnOffViewControl();
     void comboSelection_data();
     void comboSelection();
     void selectByTextIgnoresAsciiCaseOnly_data();
@@ -113,6 +117,7 @@ private slots:
     void closeWhileWorkerWaits_data();
     void closeWhileWorkerWaits();
     void closeFromInsideAWorkersMessageBox();
+    void closeTakesNoInput();
 
 private:
     template <class W = QWidget>
@@ -701,6 +706,100 @@ void MainWindowTest::rightClickPopsMenu() {
     popup.hide();
 }
 
+void MainWindowTest::menuOpensOnTheRightClickedRow_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("rankPage");
+    QTest::addColumn<int>("row");  // the row right-clicked; -1: the empty area below the rows
+    struct Case {
+        const char* list;
+        const char* menu;
+        int page, rankPage;
+    };
+    const Case cases[] = {
+        {"超级列表框2", "菜单", 1, 0},  {"超级列表框4", "菜单2", 1, 1},
+        {"超级列表框6", "菜单3", 1, 2}, {"超级列表框8", "菜单4", 1, 3},
+        {"超级列表框9", "cd5", 2, -1},
+    };
+    for (const Case& c : cases) {
+        for (int row : {2, -1}) {
+            QTest::addRow("%s, row %d", c.list, row)
+                << U(c.list) << U(c.menu) << c.page << c.rankPage << row;
+        }
+    }
+}
+
+// The menu's open handler sees the selection that the right-click made: the row under the
+// mouse, or none for a click below the rows, whatever was selected before.
+void MainWindowTest::menuOpensOnTheRightClickedRow() {
+    QFETCH(QString, list);
+    QFETCH(QString, menu);
+    QFETCH(int, page);
+    QFETCH(int, rankPage);
+    QFETCH(int, row);
+    Widget<QTabWidget>("选择夹1")->setCurrentIndex(page);
+    if (rankPage >= 0) Widget<QTabWidget>("高级选择夹1")->setCurrentIndex(rankPage);
+    const std::string name = list.toStdString();
+    ListView& rows = window_->List(name);
+    rows.SetRows({{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}});
+    auto* view = Widget<QTreeWidget>(list.toUtf8());
+    view->setCurrentItem(view->topLevelItem(0));
+    int seen = -2;
+    window_->SetMenuOpenHandler(menu.toStdString(), [&] { seen = rows.SelectedRow(); });
+
+    const QRect lastRow = view->visualItemRect(view->topLevelItem(2));
+    const QPoint at = row >= 0 ? view->visualItemRect(view->topLevelItem(row)).center()
+                               : QPoint(lastRow.center().x(), lastRow.bottom() + 20);
+    QTest::mousePress(view->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+    QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, at);
+
+    QMenu& popup = window_->Menu(menu.toStdString());
+    QTRY_VERIFY(popup.isVisible());
+    QCOMPARE(seen, row);
+    QCOMPARE(rows.SelectedRow(), row);
+    popup.hide();
+}
+
+// Tab walks the focus through every control a page shows, never into one that nobody sees, so
+// no key press can run an off-view control's handler.
+void MainWindowTest::tabNeverReachesAnOffViewControl() {
+    QWidget& frame = window_->Frame();
+    frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frame));
+    QList<QWidget*> offView;
+    for (const ControlSpec& shape : MainWindowLayout().controls) {
+        if (!shape.offView || shape.kind == ControlKind::ListView) continue;
+        QWidget* widget = Widget(std::string(shape.name).c_str());
+        QVERIFY2(widget, shape.name.data());
+        offView << widget << widget->findChildren<QWidget*>();
+    }
+    QCOMPARE(offView.size() >= 9, true);  // 组合框1, 按钮5, 按钮1-3, 按钮6-9 and their parts
+
+    auto* pages = Widget<QTabWidget>("选择夹1");
+    auto* periods = Widget<QTabWidget>("高级选择夹1");
+    QSet<QWidget*> reached;
+    for (int page = 0; page < pages->count(); ++page) {
+        for (int period = 0; period < periods->count(); ++period) {
+            pages->setCurrentIndex(page);
+            periods->setCurrentIndex(period);
+            pages->setFocus(Qt::TabFocusReason);
+            for (int step = 0; step < 40; ++step) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QWidget* focus = QApplication::focusWidget();
+                QVERIFY(focus);
+                reached << focus;
+                QVERIFY2(!offView.contains(focus), qPrintable(focus->objectName()));
+            }
+        }
+    }
+    // The walk does reach the controls the owner sees.
+    QVERIFY(reached.contains(Widget("编辑框1")));
+    QVERIFY(reached.contains(Widget("按钮4")));
+}
+
 void MainWindowTest::comboSelection_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("selectFirst");  // selected by text first, when not empty
@@ -860,6 +959,31 @@ void MainWindowTest::closeFromInsideAWorkersMessageBox() {
     QVERIFY(window_->Closed());
     QVERIFY(boxReturned);
     QVERIFY(refusedAfter);
+}
+
+// While the close waits for the workers (here its handler waits, as the program's does), the
+// window still paints, but no click or key reaches a control or its handler.
+void MainWindowTest::closeTakesNoInput() {
+    int logins = 0;
+    window_->Get("按钮4").SetClickHandler([&] { ++logins; });
+    auto* account = Widget<QLineEdit>("编辑框1");
+    account->setFocus();
+    bool tried = false;
+    window_->SetCloseHandler([&] {
+        QTimer::singleShot(20, this, [&] {
+            QTest::mouseClick(Widget("按钮4"), Qt::LeftButton);
+            QTest::keyClicks(account, "typed");
+            tried = true;
+        });
+        window_->Wait(300);
+    });
+    QVERIFY(window_->Frame().close());
+    QVERIFY(tried);
+    QCOMPARE(logins, 0);
+    QCOMPARE(account->text(), QString());
+    // Input left over after the close reaches nothing either.
+    QTest::mouseClick(Widget("按钮4"), Qt::LeftButton);
+    QCOMPARE(logins, 0);
 }
 
 }  // namespace roomdesk

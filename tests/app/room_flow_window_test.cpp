@@ -13,10 +13,13 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+#include <atomic>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "app/desk.h"
+#include "app/qt_text.h"
 #include "ranking/rank_period.h"
 #include "site/stand_in_site.h"
 #include "text/encoding.h"
@@ -31,6 +34,8 @@ private slots:
     void init();
     void cleanup();
     void logInRankGrantCheckAndRemove();
+    void aListRewrittenUnderAnOpenMenu_data();
+    void aListRewrittenUnderAnOpenMenu();
 
 private:
     template <class W>
@@ -41,6 +46,13 @@ private:
     }
     // Right-clicks the list and clicks the item of the menu that pops up.
     void ChoosePopupItem(const char* list, const char* menu, const char* item);
+    // Right-clicks the list at `at` (of its viewport), as the mouse does: the press selects the
+    // row under it, then the menu pops up.
+    void RightClick(const char* list, const char* menu, QPoint at);
+    // Clicks the item of the open menu.
+    void ClickItem(const char* menu, const char* item);
+    // Logs in through the settings page.
+    void LogIn();
     // The text of the next message box, closed with its OK button.
     QString NextMessage();
 
@@ -94,6 +106,20 @@ void RoomFlowWindowTest::ChoosePopupItem(const char* list, const char* menu, con
     QMenu& popup = window_->Menu(menu);
     QTRY_VERIFY(popup.isVisible());
     QCOMPARE(popup.pos(), view->viewport()->mapToGlobal(at) + QPoint(3, 3));
+    ClickItem(menu, item);
+}
+
+void RoomFlowWindowTest::RightClick(const char* list, const char* menu, QPoint at) {
+    QTreeWidget* view = Widget<QTreeWidget>(list);
+    QTest::mousePress(view->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+    QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, at);
+    QTRY_VERIFY(window_->Menu(menu).isVisible());
+}
+
+void RoomFlowWindowTest::ClickItem(const char* menu, const char* item) {
+    QMenu& popup = window_->Menu(menu);
     QAction* chosen = nullptr;
     for (QAction* action : popup.actions()) {
         if (action->text() == QString::fromUtf8(item)) chosen = action;
@@ -107,12 +133,16 @@ QString RoomFlowWindowTest::NextMessage() {
     return messages_.isEmpty() ? QString() : messages_.takeFirst();
 }
 
-void RoomFlowWindowTest::logInRankGrantCheckAndRemove() {
+void RoomFlowWindowTest::LogIn() {
     QTest::keyClicks(Widget<QLineEdit>("编辑框1"), "demo");
     QTest::keyClicks(Widget<QLineEdit>("编辑框2"), "demo123");
     QTest::keyClicks(Widget<QLineEdit>("编辑框3"), QString::fromStdString(site_->CaptchaDigits()));
     QTest::mouseClick(Widget<QPushButton>("按钮4"), Qt::LeftButton);
     QCOMPARE(NextMessage(), QString::fromUtf8("登录成功"));
+}
+
+void RoomFlowWindowTest::logInRankGrantCheckAndRemove() {
+    LogIn();
 
     // The update runs on its worker, waiting two seconds in all: the window goes on answering.
     ChoosePopupItem("超级列表框4", "菜单2", "&更新排名");
@@ -164,6 +194,98 @@ void RoomFlowWindowTest::logInRankGrantCheckAndRemove() {
     QCOMPARE(NextMessage(), QString::fromUtf8("打入冷宫成功！请重新检查后宫！"));
     for (const auto& administrator : site_->Data().administrators) {
         QVERIFY(administrator.uid != uid);
+    }
+}
+
+void RoomFlowWindowTest::aListRewrittenUnderAnOpenMenu_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("keyNow");  // what row 1 holds in its key column after the rewrite
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("sent");  // whether the grant or removal reached the site
+    struct Case {
+        const char* name;
+        const char* list;
+        const char* menu;
+        const char* item;
+        const char* keyNow;
+        const char* message;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"day: another viewer", "超级列表框2", "菜单", "赐予房管", "观众9",
+         "排名已经更新，请重新选择要赐予房管的人", false},
+        {"week: another viewer", "超级列表框4", "菜单2", "&赐予房管", "观众9",
+         "排名已经更新，请重新选择要赐予房管的人", false},
+        {"month: the same viewer", "超级列表框6", "菜单3", "赐&予房管", "观众2", "谢主隆恩！！！",
+         true},
+        {"quarter: another viewer", "超级列表框8", "菜单4", "赐予&房管", "观众9",
+         "排名已经更新，请重新选择要赐予房管的人", false},
+        {"roster: another administrator", "超级列表框9", "cd5", "打入冷宫", "8",
+         "后宫名单已经更新，请重新选择要打入冷宫的房管", false},
+        {"roster: the same administrator", "超级列表框9", "cd5", "打入冷宫", "7",
+         "打入冷宫成功！请重新检查后宫！", true},
+    };
+    for (const Case& c : cases) {
+        QTest::newRow(c.name) << QString::fromUtf8(c.list) << QString::fromUtf8(c.menu)
+                              << QString::fromUtf8(c.item) << QString::fromUtf8(c.keyNow)
+                              << QString::fromUtf8(c.message) << c.sent;
+    }
+}
+
+// The owner right-clicks row 1, and while the menu is open a worker rewrites the list in one
+// call (as an update's end or a roster check does); the item then acts on the person the owner
+// chose, or on nobody.
+void RoomFlowWindowTest::aListRewrittenUnderAnOpenMenu() {
+    QFETCH(QString, list);
+    QFETCH(QString, menu);
+    QFETCH(QString, item);
+    QFETCH(QString, keyNow);
+    QFETCH(QString, message);
+    QFETCH(bool, sent);
+    LogIn();
+    const bool roster = list == QString::fromUtf8("超级列表框9");
+    const int keyColumn = roster ? 0 : 1;
+    const auto row = [&](const QString& key) -> ListView::Row {
+        const Text k = ToText(key);
+        return roster ? ListView::Row{k, "x", "d"} : ListView::Row{"", k, "100"};
+    };
+    const std::string name = list.toStdString();
+    auto* pages = Widget<QTabWidget>("选择夹1");
+    pages->setCurrentIndex(roster ? 2 : 1);
+    if (!roster) {
+        const int period = list.back().digitValue() / 2 - 1;  // 2, 4, 6, 8 -> 0 to 3
+        Widget<QTabWidget>("高级选择夹1")->setCurrentIndex(period);
+    }
+    // Row 1 holds viewer 观众2, or the administrator with uid 7.
+    window_->List(name).SetRows({row(roster ? "6" : "观众1"), row(roster ? "7" : "观众2")});
+    QTreeWidget* view = Widget<QTreeWidget>(name.c_str());
+    RightClick(name.c_str(), menu.toUtf8().constData(),
+               view->visualItemRect(view->topLevelItem(1)).center());
+    std::atomic<bool> rewritten{false};
+    std::thread rewrite([&] {
+        window_->List(name).SetRows({row(roster ? "6" : "观众1"), row(keyNow)});
+        rewritten = true;
+    });
+    // The worker's call runs on this thread, which serves its events meanwhile.
+    QTRY_VERIFY(rewritten);
+    rewrite.join();
+    QVERIFY(window_->Menu(menu.toStdString()).isVisible());
+    QCOMPARE(view->topLevelItem(1)->text(keyColumn), keyNow);
+    site_->ClearRequests();
+
+    ClickItem(menu.toUtf8().constData(), item.toUtf8().constData());
+
+    QCOMPARE(NextMessage(), message);
+    const auto requests = site_->Requests();
+    if (!sent) {
+        QVERIFY(requests.empty());
+    } else if (roster) {
+        QCOMPARE(requests.back().target, std::string("/room/my/del_admin?del_uid=7"));
+    } else {
+        QCOMPARE(requests.back().target, std::string("/room/my/add_admin"));
+        QVERIFY(requests.back().body.find("&nickname=%E8%A7%82%E4%BC%97%32") != std::string::npos);
     }
 }
 

@@ -92,13 +92,13 @@ private:
     WindowThread thread_;
     std::unique_ptr<MainFrame> frame_;
     std::map<std::string, Entry, std::less<>> controls_;
-    std::map<std::string, QMenu*, std::less<>> menus_;       // owned by the frame
-    std::map<MenuKey, std::function<void()>> menuHandlers_;  // window's thread only
+    std::map<std::string, QMenu*, std::less<>> menus_;                       // owned by the frame
+    std::map<MenuKey, std::function<void()>> menuHandlers_;                  // window's thread only
     std::map<std::string, std::function<void()>, std::less<>> menuOpeners_;  // the same
     std::function<void()> closeHandler_;
     bool closed_ = false;
     std::unique_ptr<InputBlocker> inputBlocker_;  // from the start of closing
-    WorkerPool workers_;  // declared last: joined before anything else goes
+    WorkerPool workers_;                          // declared last: joined before anything else goes
 };
 
 }  // namespace roomdesk

@@ -22,9 +22,9 @@ inline constexpr int kMaxPageCount = 5000;
 
 // How the numbered pages of one reading went.
 struct PagesRead {
-    int claimed = 0;  // the pager's count
-    int read = 0;     // the pages asked for: the count, cut to kMaxPageCount
-    int failed = 0;   // pages that did not come
+    int claimed = 0;    // the pager's count
+    int read = 0;       // the pages asked for: the count, cut to kMaxPageCount
+    int failed = 0;     // pages that did not come
     Text firstFailure;  // the failure message of the first page that did not come
 };
 

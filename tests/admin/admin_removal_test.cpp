@@ -74,11 +74,13 @@ TEST_F(AdminRemovalTest, ARosterRewrittenWhileTheMenuIsOpenRemovesTheChosenOneOr
     } const cases[] = {
         {"another administrator now in the row",
          {{"20001", Ansi("房管01"), "d"}, {"20003", Ansi("房管03"), "d"}},
-         "后宫名单已经更新，请重新选择要打入冷宫的房管", nullptr},
+         "后宫名单已经更新，请重新选择要打入冷宫的房管",
+         nullptr},
         {"the roster emptied", {}, "后宫名单已经更新，请重新选择要打入冷宫的房管", nullptr},
         {"the same administrator still in the row",
          {{"20005", Ansi("房管05"), "d"}, {"20002", Ansi("房管02"), "d"}},
-         "打入冷宫成功！请重新检查后宫！", "20002"},
+         "打入冷宫成功！请重新检查后宫！",
+         "20002"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,8 +95,8 @@ TEST_F(AdminRemovalTest, ARosterRewrittenWhileTheMenuIsOpenRemovesTheChosenOneOr
 
         EXPECT_EQ(window_.Messages().back(), Ansi(c.message));
         if (c.removed) {
-            EXPECT_EQ(Targets(),
-                      std::vector<std::string>{"/room/my/del_admin?del_uid=" + std::string(c.removed)});
+            EXPECT_EQ(Targets(), std::vector<std::string>{"/room/my/del_admin?del_uid=" +
+                                                          std::string(c.removed)});
             EXPECT_FALSE(SiteHasAdmin(c.removed));
         } else {
             EXPECT_TRUE(site_.Requests().empty());

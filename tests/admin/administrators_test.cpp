@@ -32,7 +32,8 @@ protected:
     // Starts a check whose page 2 answers only after `delayMs`, and returns once page 1's rows
     // are listed.
     void StartSlowCheck(int delayMs = 2000) {
-        site_.AddFault({.pathPrefix = "/room/my/room_admin?page=2", .delayMs = delayMs, .times = 1});
+        site_.AddFault(
+            {.pathPrefix = "/room/my/room_admin?page=2", .delayMs = delayMs, .times = 1});
         ASSERT_TRUE(window_.ChoosePopupItem("超级列表框9", "检查后宫"));
         ASSERT_TRUE(WaitUntil([this] { return roster().RowCount() == 20; }));
     }

@@ -60,7 +60,9 @@ TEST(PagerTest, TheEndTextSaysWhatIsMissing) {
         const char* textUtf8;
     };
     const Case cases[] = {
-        {"nothing missing", {.claimed = 3, .read = 3, .failed = 0, .firstFailure = {}}, "更新完毕！"},
+        {"nothing missing",
+         {.claimed = 3, .read = 3, .failed = 0, .firstFailure = {}},
+         "更新完毕！"},
         {"no page at all", PagesRead{}, "更新完毕！"},
         {"a page failed",
          {.claimed = 3, .read = 3, .failed = 1, .firstFailure = A("网站出错（HTTP 500）")},

@@ -52,6 +52,9 @@ TEST_F(SiteFaultsTest, EachFaultShapesTheReply) {
          3u << 20},
         {"oversized and dropped", Fault{.dropMidBody = true, .oversizeBytes = 1 << 20},
          "HTTP/1.1 200", std::to_string(1 << 20), 1u << 19},
+        {"a body of its own", Fault{.body = std::string("\xFF\xFE<td>", 6)}, "HTTP/1.1 200", "6",
+         6},
+        {"an empty body", Fault{.body = std::string()}, "HTTP/1.1 200", "0", 0},
     };
     for (const auto& c : cases) {
         site_.ClearFaults();

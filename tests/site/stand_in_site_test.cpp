@@ -420,6 +420,8 @@ TEST_F(StandInSiteTest, TestEndpointsAreOffUnlessEnabled) {
         200);
     EXPECT_EQ(browser.Get("/room/my/")->status, 503);
     EXPECT_EQ(browser.Get("/room/my/")->status, 200);
+    browser.Post("/__test/faults", R"({"pathPrefix":"/room/my/","body":"共 9 页","times":1})");
+    EXPECT_EQ(browser.Get("/room/my/")->body, "共 9 页");
     browser.Post("/__test/faults", R"({"status":502})");
     browser.Post("/__test/faults/clear", "");
     EXPECT_EQ(browser.Get("/room/my/")->status, 200);

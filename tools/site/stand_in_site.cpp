@@ -73,6 +73,7 @@ Fault FaultFromJson(const json& j) {
     f.truncateBody = j.value("truncateBody", false);
     f.oversizeBytes = j.value("oversizeBytes", std::size_t{0});
     f.times = j.value("times", -1);
+    if (j.contains("body")) f.body = j.at("body").get<std::string>();
     return f;
 }
 
@@ -165,6 +166,8 @@ void StandInSite::Impl::Handle(const httplib::Request& req, httplib::Response& r
         reply.body = ErrorPage(fault->status);
     } else if (fault && fault->oversizeBytes > 0) {
         fillerSize = fault->oversizeBytes;
+    } else if (fault && fault->body) {
+        reply.body = *fault->body;
     } else {
         reply = state.Serve(Incoming{req.target, req.body, cookies});
     }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,8 +26,9 @@ struct RecordedRequest {
 
 // A fault applied to the next `times` requests whose target starts with `pathPrefix`.
 // The first matching fault with times left applies. Order of effects: the delay; then a
-// `status` (with a short error page) or an `oversizeBytes` filler body replaces the page, and
-// the page's handler does not run, so nothing changes on the site; otherwise the page is made
+// `status` (with a short error page), an `oversizeBytes` filler body or a `body` of the fault's
+// own (a 200 reply) replaces the page, and the page's handler does not run, so nothing changes
+// on the site; otherwise the page is made
 // as usual (its state changes happen). Of the body that results, `truncateBody` sends the first
 // half as a complete reply (not with a filler), and `dropMidBody` announces the full
 // Content-Length, sends half the body and closes the connection.
@@ -38,6 +40,8 @@ struct Fault {
     bool truncateBody = false;
     std::size_t oversizeBytes = 0;  // > 0: a 200 reply with a filler body of this many bytes
     int times = -1;                 // requests it applies to; -1: every one
+    // Present: a 200 text/html reply with exactly these bytes (empty, not UTF-8, a lying pager).
+    std::optional<std::string> body{};
 };
 
 // The live-streaming site's stand-in: an HTTP server on its own threads serving the endpoints

@@ -6,6 +6,7 @@
 
 #include "admin/grant_admin.h"
 #include "admin/row_choice.h"
+#include "pager/pager.h"
 #include "text/text_ops.h"
 #include "toolkit/window.h"
 #include "toolkit/worker.h"
@@ -14,8 +15,9 @@ namespace roomdesk {
 
 class Administrators {
 public:
-    // `baseAddress` is the site's address, to which each request appends its path.
-    Administrators(Window& window, Text baseAddress);
+    // `baseAddress` is the site's address, to which each request appends its path; a roster
+    // check asks for up to `pagesInFlight` pages at once.
+    Administrators(Window& window, Text baseAddress, int pagesInFlight = kDefaultPagesInFlight);
 
     // Sets the handlers of the four grant items ("菜单"/"赐予房管", "菜单2"/"&赐予房管",
     // "菜单3"/"赐&予房管", "菜单4"/"赐予&房管") and of "cd5"'s "检查后宫" and "打入冷宫", and the
@@ -37,6 +39,7 @@ public:
 private:
     Window& window_;
     const Text baseAddress_;
+    const int pagesInFlight_;
     // Read and written on the window's thread only.
     WorkerHandle rosterWorkerSlot_;
     bool restartingRoster_ = false;

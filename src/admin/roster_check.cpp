@@ -27,12 +27,12 @@ struct RosterPage {
     Text failure;
 };
 
-RosterPage ReadRosterPage(const Text& base, int page, const std::stop_token& stop) {
-    const WebResponse response =
-        WebRequest(base + Text(kPagePath) + NumberToText(page), kGet, {}, stop);
+RosterPage RosterPageOf(const WebResponse& response) {
     if (ExchangeFailed(response)) return {{}, FailureMessage(response)};
     return {Utf8ToAnsi(BytesToText(response.body)), {}};
 }
+
+Text PageUrl(const Text& base, int page) { return base + Text(kPagePath) + NumberToText(page); }
 
 // The rows of one page, columns uid, nickname, date.
 std::vector<ListView::Row> AdminRows(RegexObject& regex, const Text& page) {
@@ -49,7 +49,7 @@ std::vector<ListView::Row> AdminRows(RegexObject& regex, const Text& page) {
 
 }  // namespace
 
-void CheckRoster(Window& window, std::string_view baseAddress) {
+void CheckRoster(Window& window, std::string_view baseAddress, int pagesInFlight) {
     const Text base(baseAddress);
     const std::stop_token stop = ThisWorkerStopToken();
     RegexObject regex;
@@ -60,19 +60,23 @@ void CheckRoster(Window& window, std::string_view baseAddress) {
 
     // Page 1 is read once for the count alone and again as the first page of rows. Without the
     // count nothing can be read, so a failure here ends the check.
-    const RosterPage first = ReadRosterPage(base, 1, stop);
+    const RosterPage first = RosterPageOf(WebRequest(PageUrl(base, 1), kGet, {}, stop));
     if (stop.stop_requested()) return;
     if (!first.failure.empty()) return status.SetText(first.failure);
     PagesRead pages = PagesToRead(PageCountOf(first.text));
+    std::vector<WebRequestArgs> requests(static_cast<std::size_t>(pages.read));
     for (int page = 1; page <= pages.read; ++page) {
-        const RosterPage text = ReadRosterPage(base, page, stop);
-        if (stop.stop_requested()) return;
-        if (!text.failure.empty()) {
-            if (pages.failed++ == 0) pages.firstFailure = text.failure;
-            continue;
-        }
-        roster.AppendRows(AdminRows(regex, text.text));
+        requests[static_cast<std::size_t>(page - 1)].url = PageUrl(base, page);
     }
+    WebRequests(requests, pagesInFlight, stop, [&](std::size_t, const WebResponse& response) {
+        const RosterPage page = RosterPageOf(response);
+        if (page.failure.empty()) {
+            roster.AppendRows(AdminRows(regex, page.text));
+        } else if (pages.failed++ == 0) {
+            pages.firstFailure = page.failure;
+        }
+    });
+    if (stop.stop_requested()) return;
     status.SetText(PagesReadText(kChecked, kIncompleteLead, pages));
 }
 

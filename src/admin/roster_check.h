@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "pager/pager.h"
 #include "toolkit/window.h"
 
 namespace roomdesk {
@@ -26,6 +27,7 @@ inline constexpr std::string_view kAdminRowPattern =
 //
 // When the worker is asked to stop (the window closes, or a new check replaces this one), the
 // request under way is aborted and the check writes nothing more.
-void CheckRoster(Window& window, std::string_view baseAddress);
+void CheckRoster(Window& window, std::string_view baseAddress,
+                 int pagesInFlight = kDefaultPagesInFlight);
 
 }  // namespace roomdesk

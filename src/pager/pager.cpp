@@ -10,6 +10,12 @@ int PageCountOf(std::string_view pageText) {
     return ToInteger(TextBetween(pageText, kPageCountStart, kPageCountEnd));
 }
 
+int PagesInFlightOf(std::string_view settingText) {
+    const int value = ToInteger(settingText);
+    if (value <= 0) return kDefaultPagesInFlight;
+    return std::min(value, kMaxPagesInFlight);
+}
+
 PagesRead PagesToRead(int claimed) {
     PagesRead pages;
     pages.claimed = claimed;

@@ -20,6 +20,15 @@ int PageCountOf(std::string_view pageText);
 // room, while an absurd count ends in minutes rather than days.
 inline constexpr int kMaxPageCount = 5000;
 
+// How many numbered pages of one reading are asked for at once: the settings file may name
+// another number (1 reads them one after another), at most kMaxPagesInFlight.
+inline constexpr int kDefaultPagesInFlight = 4;
+inline constexpr int kMaxPagesInFlight = 16;
+
+// A number of pages in flight as the settings file gives it: its value when from 1 to
+// kMaxPagesInFlight, kMaxPagesInFlight when above, kDefaultPagesInFlight for anything else.
+int PagesInFlightOf(std::string_view settingText);
+
 // How the numbered pages of one reading went.
 struct PagesRead {
     int claimed = 0;    // the pager's count

@@ -1,6 +1,7 @@
 #include "ranking/rank_update.h"
 
 #include <utility>
+#include <vector>
 
 #include "ranking/profit_page.h"
 #include "ranking/top_ten.h"
@@ -16,8 +17,11 @@ bool StopRequested() { return ThisWorkerStopToken().stop_requested(); }
 
 }  // namespace
 
-RankUpdates::RankUpdates(Window& window, Text baseAddress, TodayFunction today)
-    : window_(window), baseAddress_(std::move(baseAddress)), today_(std::move(today)) {}
+RankUpdates::RankUpdates(Window& window, Text baseAddress, TodayFunction today, int pagesInFlight)
+    : window_(window),
+      baseAddress_(std::move(baseAddress)),
+      today_(std::move(today)),
+      pagesInFlight_(pagesInFlight) {}
 
 RankUpdates::~RankUpdates() {
     for (const PeriodState& state : states_) state.workerSlot.RequestStop();
@@ -108,20 +112,28 @@ void RankUpdates::RankUpdateWorker(const RankPeriod& period, const Text& date) {
 
 void RankUpdates::ListNumberedPages(const RankPeriod& period, const Text& pageRequest,
                                     PagesRead& pages) {
+    std::vector<WebRequestArgs> requests(static_cast<std::size_t>(pages.read));
     for (int page = 1; page <= pages.read; ++page) {
-        const Text failure = ReadProfitPage(period, pageRequest + NumberToText(page));
-        if (StopRequested()) break;
-        if (failure.empty()) {
-            ListGiftRows(period);
-        } else if (pages.failed++ == 0) {
-            pages.firstFailure = failure;
-        }
+        requests[static_cast<std::size_t>(page - 1)].url =
+            baseAddress_ + pageRequest + NumberToText(page);
     }
+    WebRequests(requests, pagesInFlight_, ThisWorkerStopToken(),
+                [&](std::size_t, const WebResponse& response) {
+                    const Text failure = KeepProfitPage(period, response);
+                    if (failure.empty()) {
+                        ListGiftRows(period);
+                    } else if (pages.failed++ == 0) {
+                        pages.firstFailure = failure;
+                    }
+                });
 }
 
 Text RankUpdates::ReadProfitPage(const RankPeriod& period, std::string_view pathAndQuery) {
-    const WebResponse response =
-        WebRequest(baseAddress_ + Text(pathAndQuery), kGet, {}, ThisWorkerStopToken());
+    return KeepProfitPage(
+        period, WebRequest(baseAddress_ + Text(pathAndQuery), kGet, {}, ThisWorkerStopToken()));
+}
+
+Text RankUpdates::KeepProfitPage(const RankPeriod& period, const WebResponse& response) {
     Text page = ConvertProfitBody(period.bodyConversion, response.body);
     PeriodState& state = State(period);
     {

@@ -9,6 +9,7 @@
 #include "pager/pager.h"
 #include "ranking/rank_period.h"
 #include "toolkit/window.h"
+#include "web/web_request.h"
 
 namespace roomdesk {
 
@@ -28,8 +29,11 @@ enum class WhenBusy {
 
 class RankUpdates {
 public:
-    // Requests go to `baseAddress` followed by a path; `today` gives the date of each update.
-    RankUpdates(Window& window, Text baseAddress, TodayFunction today);
+    // Requests go to `baseAddress` followed by a path; `today` gives the date of each update;
+    // up to `pagesInFlight` numbered pages of an update are asked for at once (1: one after
+    // another). However they arrive, pages are listed in page order.
+    RankUpdates(Window& window, Text baseAddress, TodayFunction today,
+                int pagesInFlight = kDefaultPagesInFlight);
     // Asks every running worker to stop and waits for it, processing the window's events
     // meanwhile so that a worker's pending change to a control can complete.
     ~RankUpdates();
@@ -92,13 +96,15 @@ private:
     // lists nothing, as the plans say. A worker asked to stop returns after its current read
     // and writes nothing more.
     void RankUpdateWorker(const RankPeriod& period, const Text& date);
-    // Reads pages 1 to `pages.read` of `pageRequest`, lists each one that came and counts those
-    // that failed.
+    // Reads pages 1 to `pages.read` of `pageRequest`, up to pagesInFlight_ at once, lists each
+    // one that came, in page order, and counts those that failed. The page text ends as the
+    // last page read.
     void ListNumberedPages(const RankPeriod& period, const Text& pageRequest, PagesRead& pages);
-    // One GET of the base address followed by `pathAndQuery`; the body, converted by the
-    // period's conversion, replaces the period's page text. Gives the failure message of the
-    // exchange, the empty text when the page came.
+    // One GET of the base address followed by `pathAndQuery`, then KeepProfitPage.
     Text ReadProfitPage(const RankPeriod& period, std::string_view pathAndQuery);
+    // The body, converted by the period's conversion, replaces the period's page text. Gives the
+    // failure message of the exchange, the empty text when the page came.
+    Text KeepProfitPage(const RankPeriod& period, const WebResponse& response);
     // Appends the gift rows of the period's page text to its work list in one call; gives their
     // number.
     int ListGiftRows(const RankPeriod& period);
@@ -107,6 +113,7 @@ private:
     Window& window_;
     const Text baseAddress_;
     const TodayFunction today_;
+    const int pagesInFlight_;
     std::array<PeriodState, std::size(kRankPeriods)> states_;
 };
 

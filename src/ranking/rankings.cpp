@@ -7,8 +7,8 @@
 
 namespace roomdesk {
 
-Rankings::Rankings(Window& window, Text baseAddress, TodayFunction today)
-    : window_(window), updates_(window, std::move(baseAddress), std::move(today)) {}
+Rankings::Rankings(Window& window, Text baseAddress, TodayFunction today, int pagesInFlight)
+    : window_(window), updates_(window, std::move(baseAddress), std::move(today), pagesInFlight) {}
 
 void Rankings::Install() {
     for (const RankPeriod& period : kRankPeriods) {

@@ -12,8 +12,10 @@ namespace roomdesk {
 
 class Rankings {
 public:
-    // Requests go to `baseAddress` followed by a path; `today` gives the date of each update.
-    Rankings(Window& window, Text baseAddress, TodayFunction today = TodayLocalDate);
+    // Requests go to `baseAddress` followed by a path; `today` gives the date of each update;
+    // up to `pagesInFlight` numbered pages of an update are asked for at once.
+    Rankings(Window& window, Text baseAddress, TodayFunction today = TodayLocalDate,
+             int pagesInFlight = kDefaultPagesInFlight);
 
     // Sets the window's handlers: each period's update menu item (StartRankUpdate) and finish
     // button (OnFinishButton), the timer switch 选择框1, the status-bar switch 选择框3 and the

@@ -15,5 +15,7 @@ inline constexpr std::string_view kIntervalKey = "\xB6\xA8\xCA\xB1";  // 定时
 inline constexpr std::string_view kPeriodKey = "\xC5\xC5\xC3\xFB";  // 排名
 // The site's base address, e.g. "http://127.0.0.1:8080".
 inline constexpr std::string_view kSiteKey = "\xD5\xBE\xB5\xE3";  // 站点
+// How many pages of an update or a roster check are read at once (1: one after another).
+inline constexpr std::string_view kPagesInFlightKey = "\xB2\xA2\xB7\xA2";  // 并发
 
 }  // namespace roomdesk

@@ -10,7 +10,8 @@ namespace {
 
 class RankingsFeature : public Feature {
 public:
-    RankingsFeature(Window& window, const Text& baseAddress) : rankings_(window, baseAddress) {}
+    RankingsFeature(Window& window, const Text& baseAddress, int pagesInFlight)
+        : rankings_(window, baseAddress, TodayLocalDate, pagesInFlight) {}
     void InstallHandlers(Window&) override { rankings_.Install(); }
     std::vector<WorkerHandle> Workers() const override { return rankings_.Workers(); }
 
@@ -20,8 +21,8 @@ private:
 
 class AdministratorsFeature : public Feature {
 public:
-    AdministratorsFeature(Window& window, const Text& baseAddress)
-        : administrators_(window, baseAddress) {}
+    AdministratorsFeature(Window& window, const Text& baseAddress, int pagesInFlight)
+        : administrators_(window, baseAddress, pagesInFlight) {}
     void InstallHandlers(Window&) override { administrators_.Install(); }
     std::vector<WorkerHandle> Workers() const override { return {administrators_.RosterWorker()}; }
 
@@ -31,9 +32,11 @@ private:
 
 }  // namespace
 
-void AddRoomFeatures(MainController& controller, Window& window, const Text& baseAddress) {
-    controller.AddFeature(std::make_unique<RankingsFeature>(window, baseAddress));
-    controller.AddFeature(std::make_unique<AdministratorsFeature>(window, baseAddress));
+void AddRoomFeatures(MainController& controller, Window& window, const Text& baseAddress,
+                     int pagesInFlight) {
+    controller.AddFeature(std::make_unique<RankingsFeature>(window, baseAddress, pagesInFlight));
+    controller.AddFeature(
+        std::make_unique<AdministratorsFeature>(window, baseAddress, pagesInFlight));
 }
 
 }  // namespace roomdesk

@@ -1,6 +1,8 @@
 #include "shell/shell_config.h"
 
+#include "pager/pager.h"
 #include "settings/settings_file.h"
+#include "settings/settings_keys.h"
 #include "settings/settings_path.h"
 
 namespace roomdesk {
@@ -8,7 +10,8 @@ namespace roomdesk {
 ShellConfig DefaultShellConfig() {
     std::filesystem::path path = SettingsPath();
     Text address = SiteBaseAddress(path, kDefaultSiteAddress);
-    return {std::move(path), std::move(address)};
+    const int inFlight = PagesInFlightOf(ReadSetting(path, kSettingsSection, kPagesInFlightKey));
+    return {std::move(path), std::move(address), inFlight};
 }
 
 }  // namespace roomdesk

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "pager/pager.h"
 #include "text/text_ops.h"
 
 namespace roomdesk {
@@ -14,11 +15,12 @@ inline constexpr std::string_view kDefaultSiteAddress = "http://127.0.0.1:8650";
 
 struct ShellConfig {
     std::filesystem::path settingsPath;
-    Text baseAddress;  // without a trailing "/"
+    Text baseAddress;                           // without a trailing "/"
+    int pagesInFlight = kDefaultPagesInFlight;  // pages of an update or a check asked for at once
 };
 
-// The settings file of this process (SettingsPath()) and the site address it names, or
-// kDefaultSiteAddress.
+// The settings file of this process (SettingsPath()), the site address it names, or
+// kDefaultSiteAddress, and the pages in flight it names (key "并发"), or 4.
 ShellConfig DefaultShellConfig();
 
 }  // namespace roomdesk

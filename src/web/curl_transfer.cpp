@@ -1,5 +1,10 @@
 #include "web/curl_transfer.h"
 
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <utility>
+
 #include "web/curl_handles.h"
 #include "web/web_session.h"
 
@@ -33,6 +38,8 @@ private:
     bool ok_;
 };
 
+bool Ended(const std::stop_token& stop) { return TransfersAborted() || stop.stop_requested(); }
+
 }  // namespace
 
 CURLcode PerformTransfer(CURL* easy, const std::stop_token& stop) {
@@ -49,10 +56,52 @@ CURLcode PerformTransfer(CURL* easy, const std::stop_token& stop) {
                 return message->data.result;
             }
         }
-        if (TransfersAborted() || stop.stop_requested()) return CURLE_ABORTED_BY_CALLBACK;
+        if (Ended(stop)) return CURLE_ABORTED_BY_CALLBACK;
         if (curl_multi_poll(multi, nullptr, 0, kAbortCheckMs, nullptr) != CURLM_OK) {
             return CURLE_FAILED_INIT;
         }
+    }
+}
+
+void PerformTransfers(std::size_t count, int maxInFlight, const std::stop_token& stop,
+                      const std::function<CURL*(std::size_t)>& start,
+                      const std::function<void(std::size_t, CURLcode)>& done) {
+    CURLM* multi = ThreadMulti();
+    if (multi == nullptr) return;
+    const std::size_t limit = static_cast<std::size_t>(std::max(maxInFlight, 1));
+    std::map<CURL*, std::pair<std::size_t, std::unique_ptr<Attached>>> inFlight;
+    std::size_t next = 0;
+    while (!Ended(stop)) {
+        while (inFlight.size() < limit && next < count && !Ended(stop)) {
+            const std::size_t index = next++;
+            CURL* easy = start(index);
+            if (easy == nullptr) continue;
+            auto attached = std::make_unique<Attached>(multi, easy);
+            if (!attached->ok()) {
+                done(index, CURLE_FAILED_INIT);
+                continue;
+            }
+            inFlight.emplace(easy, std::pair(index, std::move(attached)));
+        }
+        if (inFlight.empty()) return;
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) return;
+        int queued = 0;
+        bool ended = false;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            auto it = inFlight.find(message->easy_handle);
+            if (message->msg != CURLMSG_DONE || it == inFlight.end()) continue;
+            const CURLcode result = message->data.result;
+            auto [index, attached] = std::move(it->second);
+            inFlight.erase(it);
+            attached.reset();  // detached before its exchange goes
+            done(index, result);
+            if (Ended(stop)) return;
+            ended = true;
+        }
+        // A transfer that ended leaves room for the next one, which starts before any wait.
+        if (ended) continue;
+        if (curl_multi_poll(multi, nullptr, 0, kAbortCheckMs, nullptr) != CURLM_OK) return;
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <curl/curl.h>
 
+#include <cstddef>
+#include <functional>
 #include <stop_token>
 
 namespace roomdesk {
@@ -13,5 +15,14 @@ namespace roomdesk {
 // by two threads. Ends with CURLE_ABORTED_BY_CALLBACK soon after
 // AbortAllTransfers() or a stop request on `stop`.
 CURLcode PerformTransfer(CURL* easy, const std::stop_token& stop);
+
+// Performs `count` transfers in the calling thread's multi handle, at most `maxInFlight` (at
+// least 1) at once, started in index order: `start(i)` gives the prepared handle of transfer i,
+// or null for one that cannot run (it is skipped), and `done(i, result)` is called as each
+// transfer ends, in the order they end; the handle is detached before. Ends at once, without
+// further calls, after AbortAllTransfers() or a stop request on `stop`.
+void PerformTransfers(std::size_t count, int maxInFlight, const std::stop_token& stop,
+                      const std::function<CURL*(std::size_t)>& start,
+                      const std::function<void(std::size_t, CURLcode)>& done);
 
 }  // namespace roomdesk

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "text/encoding.h"
@@ -210,66 +212,130 @@ void SetReceiver(CURL* easy, Received& received, char* error) {
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
 }
 
-}  // namespace
+// One exchange from its preparation to its response: the easy handle with
+// everything it refers to, so that a transfer may run alone or among others.
+class Exchange {
+public:
+    explicit Exchange(WebRequestArgs& args) : args_(args) { Prepare(); }
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
 
-WebResponse WebRequest(WebRequestArgs& args) {
+    // The handle to run; null when the request could not be sent (see Refused).
+    CURL* Handle() const { return refused_ ? nullptr : easy_.get(); }
+    // Why nothing was sent, when Handle() is null.
+    const WebResponse& Refused() const { return *refused_; }
+    // The response once the transfer has ended with `code`.
+    WebResponse Finish(CURLcode code);
+
+private:
+    void Prepare();
+
+    WebRequestArgs& args_;
+    std::optional<WebResponse> refused_;
+    HttpMethod method_ = kGet;
+    Text headerText_;
+    Text agent_;
+    Bytes body_;
+    // Declared before the handle, which refers to them until it is cleaned up.
+    HeaderList headers_;
+    Received received_;
+    char error_[CURL_ERROR_SIZE] = "";
+    EasyHandle easy_;
+};
+
+void Exchange::Prepare() {
     InitWeb();
-    if (TransfersAborted() || args.stop.stop_requested()) {
-        return Failed(WebFailure::kAborted, "the transfer was aborted");
+    if (TransfersAborted() || args_.stop.stop_requested()) {
+        refused_ = Failed(WebFailure::kAborted, "the transfer was aborted");
+        return;
     }
     const WebSettings settings = CurrentWebSettings();
-    const HttpMethod method = EffectiveMethod(args.method);
-    const Text agent = AgentValue(UserAgentFrom(args.extraHeaders));
-    const Text headerText = BuildHeaderText(args.extraHeaders, args.url, args.cookies);
-    Bytes body = args.bodyBytes;
-    if (method != kGet && body.empty()) body = TextToBytes(args.formText);
-    CURLSH* const store = args.cookies ? nullptr : CookieStoreShare();
+    method_ = EffectiveMethod(args_.method);
+    agent_ = AgentValue(UserAgentFrom(args_.extraHeaders));
+    headerText_ = BuildHeaderText(args_.extraHeaders, args_.url, args_.cookies);
+    body_ = args_.bodyBytes;
+    if (method_ != kGet && body_.empty()) body_ = TextToBytes(args_.formText);
+    CURLSH* const store = args_.cookies ? nullptr : CookieStoreShare();
 
-    // Declared before the handle, which refers to them until it is cleaned up.
-    HeaderList headers;
-    Received received;
-    received.maxBodyBytes = settings.maxBodyBytes;
-    char error[CURL_ERROR_SIZE] = "";
-    EasyHandle easy(curl_easy_init());
-    if (!easy || !BuildHeaderList(headerText, headers) || (!args.cookies && store == nullptr)) {
-        return Failed(WebFailure::kNotSent, "the request could not be prepared");
+    received_.maxBodyBytes = settings.maxBodyBytes;
+    easy_.reset(curl_easy_init());
+    if (!easy_ || !BuildHeaderList(headerText_, headers_) || (!args_.cookies && store == nullptr)) {
+        refused_ = Failed(WebFailure::kNotSent, "the request could not be prepared");
+        return;
     }
-    SetRoute(easy.get(), args.url, args.noRedirect,
-             ProxyForUrl(ProxyText(args.url, args.proxy), args.url), settings);
-    SetReceiver(easy.get(), received, error);
-    curl_easy_setopt(easy.get(), CURLOPT_USERAGENT, agent.c_str());
-    curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.get());
-    SetMethodAndBody(easy.get(), method, body, received);
+    CURL* const easy = easy_.get();
+    SetRoute(easy, args_.url, args_.noRedirect,
+             ProxyForUrl(ProxyText(args_.url, args_.proxy), args_.url), settings);
+    SetReceiver(easy, received_, error_);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, agent_.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers_.get());
+    SetMethodAndBody(easy, method_, body_, received_);
     // With a cookie text of the caller's own, the handle stays away from the
     // store and its cookie engine stays off: only the Cookie line of the header
     // text goes out, and the cookies received are left to MergeCookies.
     if (store != nullptr) {
-        curl_easy_setopt(easy.get(), CURLOPT_SHARE, store);
-        curl_easy_setopt(easy.get(), CURLOPT_COOKIEFILE, "");  // the engine, over the store
+        curl_easy_setopt(easy, CURLOPT_SHARE, store);
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // the engine, over the store
     }
+}
 
-    const CURLcode code = PerformTransfer(easy.get(), args.stop);
+WebResponse Exchange::Finish(CURLcode code) {
     long status = 0;
     long tunnelStatus = 0;  // the proxy's answer to the CONNECT of an https URL
-    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_getinfo(easy.get(), CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
-    const FailureText failure = Classify(code, received, status > 0, tunnelStatus >= 300);
+    curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(easy_.get(), CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
+    const FailureText failure = Classify(code, received_, status > 0, tunnelStatus >= 300);
     WebResponse response;
     if (failure.kind != WebFailure::kNotSent) {
-        args.extraHeaders = headerText;
-        if (method != kGet) args.bodyBytes = std::move(body);
-        if (failure.kind == WebFailure::kNone) response.body = std::move(received.body);
-        response.rawHeaders = SpellSetCookie(JoinHeaderLines(received.headerLines));
+        args_.extraHeaders = headerText_;
+        if (method_ != kGet) args_.bodyBytes = std::move(body_);
+        if (failure.kind == WebFailure::kNone) response.body = std::move(received_.body);
+        response.rawHeaders = SpellSetCookie(JoinHeaderLines(received_.headerLines));
         response.newCookies = CookiesSetBy(response.rawHeaders);
-        if (args.cookies) MergeCookies(*args.cookies, response.newCookies);
+        if (args_.cookies) MergeCookies(*args_.cookies, response.newCookies);
     }
     if (status > 0) response.httpStatus = static_cast<int>(status);
     response.failureKind = failure.kind;
     if (failure.kind != WebFailure::kNone) {
         response.failure =
-            Text(failure.what) + ": " + (error[0] ? error : curl_easy_strerror(code));
+            Text(failure.what) + ": " + (error_[0] ? error_ : curl_easy_strerror(code));
     }
     return response;
+}
+
+}  // namespace
+
+WebResponse WebRequest(WebRequestArgs& args) {
+    Exchange exchange(args);
+    if (exchange.Handle() == nullptr) return exchange.Refused();
+    return exchange.Finish(PerformTransfer(exchange.Handle(), args.stop));
+}
+
+void WebRequests(std::vector<WebRequestArgs>& requests, int maxInFlight,
+                 const std::stop_token& stop,
+                 const std::function<void(std::size_t, WebResponse)>& onResponse) {
+    std::vector<std::unique_ptr<Exchange>> exchanges(requests.size());
+    // Responses that came before an earlier one, kept until their turn.
+    std::vector<std::optional<WebResponse>> waiting(requests.size());
+    std::size_t next = 0;
+    auto handOver = [&](std::size_t index, WebResponse response) {
+        exchanges[index].reset();
+        waiting[index] = std::move(response);
+        for (; next < waiting.size() && waiting[next]; ++next) {
+            onResponse(next, std::move(*waiting[next]));
+            waiting[next].reset();
+        }
+    };
+    PerformTransfers(
+        requests.size(), maxInFlight, stop,
+        [&](std::size_t index) -> CURL* {
+            requests[index].stop = stop;
+            exchanges[index] = std::make_unique<Exchange>(requests[index]);
+            CURL* handle = exchanges[index]->Handle();
+            if (handle == nullptr) handOver(index, exchanges[index]->Refused());
+            return handle;
+        },
+        [&](std::size_t index, CURLcode code) { handOver(index, exchanges[index]->Finish(code)); });
 }
 
 WebResponse WebRequest(std::string_view url, int method, std::string_view formText,

@@ -3,9 +3,12 @@
 // process-wide cookie store.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string_view>
+#include <vector>
 
 #include "text/text_ops.h"
 #include "web/request_headers.h"
@@ -59,6 +62,17 @@ struct WebResponse {
 };
 
 WebResponse WebRequest(WebRequestArgs& args);
+
+// Runs the requests, each as WebRequest(args) would, with at most `maxInFlight` of them in flight
+// at once (1 or less: one after another) over the calling thread's connections, which later
+// requests of the thread reuse. Each response is handed to `onResponse`, with its index, on the
+// calling thread and in the order of `requests`, as soon as it and every one before it have
+// come; a response that came early waits for its turn. A stop request on `stop`, or
+// AbortAllTransfers(), ends every transfer in flight within a fraction of a second, and no
+// response is handed over after it.
+void WebRequests(std::vector<WebRequestArgs>& requests, int maxInFlight,
+                 const std::stop_token& stop,
+                 const std::function<void(std::size_t, WebResponse)>& onResponse);
 // The form every caller of the system uses: no cookies of its own, no extra
 // headers, redirects followed, a direct connection.
 WebResponse WebRequest(std::string_view url, int method = kGet, std::string_view formText = {},

@@ -51,8 +51,8 @@ void AdminTest::TearDown() {
     ClearCookieStore();
 }
 
-void AdminTest::UseBase(const std::string& base) {
-    admins_ = std::make_unique<Administrators>(window_, base);
+void AdminTest::UseBase(const std::string& base, int pagesInFlight) {
+    admins_ = std::make_unique<Administrators>(window_, base, pagesInFlight);
     admins_->Install();
 }
 

@@ -36,8 +36,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Uses `base` as the site's address from now on (a fresh Administrators, installed).
-    void UseBase(const std::string& base);
+    // Uses `base` as the site's address from now on (a fresh Administrators, installed), reading
+    // one roster page after another unless `pagesInFlight` says otherwise, so that a test sees
+    // the requests of a check in their order.
+    void UseBase(const std::string& base, int pagesInFlight = 1);
     // Logs in as "demo" through the login endpoint; the cookie store keeps the session.
     void LogIn();
 

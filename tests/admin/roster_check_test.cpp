@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "admin_test_support.h"
@@ -125,6 +126,42 @@ TEST_F(RosterCheckTest, AFailedPageIsSkippedAndNamedAFailedCountEndsTheCheck) {
         EXPECT_EQ(status(), Ansi(c.status));
         EXPECT_EQ(Targets(), c.targets);
         EXPECT_EQ(roster().Rows(), c.rows);
+    }
+}
+
+// Four roster pages at a time, with early pages answered last, list what one page after
+// another lists, in page order, a failed page included.
+TEST_F(RosterCheckTest, ConcurrentReadingGivesWhatSequentialReadingGives) {
+    site_.SetData(AdminRoom(95));  // five pages
+    struct Result {
+        std::vector<std::string> targets;
+        std::vector<ListView::Row> rows;
+        Text status;
+    };
+    auto run = [&](int pagesInFlight, int failingPage) {
+        site_.ClearFaults();
+        site_.ClearRequests();
+        if (failingPage > 0) {
+            site_.AddFault({.pathPrefix = kPage + std::to_string(failingPage), .status = 503});
+        }
+        for (int page = 1; page <= 5; ++page) {
+            site_.AddFault(
+                {.pathPrefix = kPage + std::to_string(page), .delayMs = 20 * (6 - page)});
+        }
+        UseBase(site_.BaseUrl(), pagesInFlight);
+        CheckRosterAndWait();
+        Result result{Targets(), roster().Rows(), status()};
+        std::sort(result.targets.begin(), result.targets.end());
+        return result;
+    };
+    for (int failingPage : {0, 3}) {
+        SCOPED_TRACE(failingPage);
+        const Result one = run(1, failingPage);
+        const Result four = run(4, failingPage);
+        EXPECT_EQ(four.targets, one.targets);
+        EXPECT_EQ(four.rows, one.rows);
+        EXPECT_EQ(four.status, one.status);
+        EXPECT_EQ(one.rows.size(), failingPage ? 75u : 95u);
     }
 }
 

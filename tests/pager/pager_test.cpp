@@ -53,6 +53,22 @@ TEST(PagerTest, AnAbsurdCountIsCutAndANegativeOneReadsNothing) {
     }
 }
 
+TEST(PagerTest, PagesInFlightComeFromTheSettingWithinBounds) {
+    struct Case {
+        const char* setting;
+        int inFlight;
+    } const cases[] = {{"", kDefaultPagesInFlight},
+                       {"1", 1},
+                       {"8", 8},
+                       {"0", kDefaultPagesInFlight},
+                       {"-3", kDefaultPagesInFlight},
+                       {"abc", kDefaultPagesInFlight},
+                       {"99", kMaxPagesInFlight}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(PagesInFlightOf(c.setting), c.inFlight) << c.setting;
+    }
+}
+
 TEST(PagerTest, TheEndTextSaysWhatIsMissing) {
     struct Case {
         const char* what;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -43,6 +44,18 @@ std::string PagerOnly(int pages) {
     return "<html><body><span>共 " + std::to_string(pages) + " 页</span></body></html>";
 }
 
+// Polls until the site has received a request for `target`, ten seconds at most.
+bool SiteReceived(const site::StandInSite& site, const std::string& target) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const site::RecordedRequest& request : site.Requests()) {
+            if (request.target == target) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 struct SequenceCase {
     const char* what;
     const RankPeriod& period;
@@ -52,8 +65,9 @@ struct SequenceCase {
     int listed;  // gifts in the work list at the end
 };
 
-TEST_F(RankingSiteTest, EachPlanRequestsExactlyItsPages) {
-    const SequenceCase cases[] = {
+// Every plan: the day's branches, the numbered periods, counts taken once, no count, no gift.
+const std::vector<SequenceCase>& PlanCases() {
+    static const std::vector<SequenceCase> cases = {
         {"day, 3 pages: the plain page's count takes over",
          kDayPeriod,
          45,
@@ -121,7 +135,11 @@ TEST_F(RankingSiteTest, EachPlanRequestsExactlyItsPages) {
          {ProfitTarget(4, 1), ProfitTarget(4, 1)},
          0},
     };
-    for (const SequenceCase& c : cases) {
+    return cases;
+}
+
+TEST_F(RankingSiteTest, EachPlanRequestsExactlyItsPages) {
+    for (const SequenceCase& c : PlanCases()) {
         SCOPED_TRACE(c.what);
         ServeGifts(ManyGifts(c.gifts));
         for (const auto& [target, body] : c.pages) site_.SetPage(target, body);
@@ -130,6 +148,66 @@ TEST_F(RankingSiteTest, EachPlanRequestsExactlyItsPages) {
         EXPECT_EQ(GiftsIn(ListRows(c.period.workList)), c.listed);
         EXPECT_EQ(ListRows(c.period.shownList).size(), 10u);
     }
+}
+
+// The pages of a plan read four at a time, with early pages answered last, give exactly what
+// reading them one after another gives: the same requests, rows, ranking and status text.
+TEST_F(RankingSiteTest, ConcurrentReadingGivesWhatSequentialReadingGives) {
+    struct Result {
+        std::vector<std::string> targets;  // sorted: the order of arrival is free
+        Rows work, shown;
+        Text status;
+    };
+    auto run = [&](const SequenceCase& c, int pagesInFlight, int failingPage) {
+        ServeGifts(ManyGifts(c.gifts));
+        for (const auto& [target, body] : c.pages) site_.SetPage(target, body);
+        // The first fault that matches a request applies.
+        if (failingPage > 0) {
+            site_.AddFault(
+                {.pathPrefix = ProfitTarget(c.period.seltype, failingPage), .status = 503});
+        }
+        for (int page = 1; page <= 3; ++page) {
+            site_.AddFault(
+                {.pathPrefix = ProfitTarget(c.period.seltype, page), .delayMs = 30 * (4 - page)});
+        }
+        UsePagesInFlight(pagesInFlight);
+        RunUpdate(c.period);
+        Result result{ProfitTargets(), ListRows(c.period.workList), ListRows(c.period.shownList),
+                      StatusText()};
+        std::sort(result.targets.begin(), result.targets.end());
+        return result;
+    };
+    for (const SequenceCase& c : PlanCases()) {
+        for (int failingPage : {0, 2}) {
+            SCOPED_TRACE(std::string(c.what) + (failingPage ? ", page 2 failing" : ""));
+            const Result one = run(c, 1, failingPage);
+            const Result four = run(c, 4, failingPage);
+            EXPECT_EQ(four.targets, one.targets);
+            EXPECT_EQ(four.work, one.work);
+            EXPECT_EQ(four.shown, one.shown);
+            EXPECT_EQ(four.status, one.status);
+        }
+    }
+}
+
+TEST_F(RankingSiteTest, ACancelDuringConcurrentReadsLeavesNoTransferRunning) {
+    ServeGifts(ManyGifts(200));  // ten pages
+    // The first request, for the count, comes at once; every page after it takes a minute.
+    site_.AddFault({.pathPrefix = ProfitTarget(2, 1), .times = 1});
+    site_.AddFault({.pathPrefix = ProfitTarget(2, 0), .delayMs = 60000});
+    UsePagesInFlight(4);
+    ChooseUpdate(kWeekPeriod);
+    const WorkerHandle worker = rankings_->Updates().Worker(kWeekPeriod);
+    // The count, then four pages in flight.
+    ASSERT_TRUE(SiteReceived(site_, ProfitTarget(2, 4)));
+    const auto start = std::chrono::steady_clock::now();
+    worker.RequestStop();
+    worker.Join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    // No page was asked for after the stop, and none was listed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(ProfitTargets().size(), 5u);
+    EXPECT_TRUE(ListRows(kWeekPeriod.workList).empty());
 }
 
 TEST_F(RankingSiteTest, OnlyGiftsOfOneHundredAreListed) {
@@ -330,18 +408,6 @@ TEST_F(RankingSiteTest, AnUnreachableSiteIsReportedForEveryPeriod) {
         EXPECT_EQ(ListRows(period.shownList), EarlierRanking());
     }
     EXPECT_TRUE(Pauses().empty());
-}
-
-// Polls until the site has received a request for `target`, ten seconds at most.
-bool SiteReceived(const site::StandInSite& site, const std::string& target) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (const site::RecordedRequest& request : site.Requests()) {
-            if (request.target == target) return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
 }
 
 TEST_F(RankingSiteTest, TheMenuRestartsARunningUpdateWhileTheTimerAndTheButtonLeaveIt) {

@@ -63,7 +63,13 @@ void RankingSiteTest::SetUp() {
     // As the window's created event leaves them.
     window_.Combo("组合框2").SelectByText(Utf8ToAnsi("1分钟"));
     window_.Combo("组合框3").SelectByText(Utf8ToAnsi("当天排名"));
-    rankings_ = std::make_unique<Rankings>(window_, site_.BaseUrl(), [this] { return today_; });
+    UsePagesInFlight(1);
+}
+
+void RankingSiteTest::UsePagesInFlight(int pagesInFlight) {
+    rankings_.reset();
+    rankings_ = std::make_unique<Rankings>(
+        window_, site_.BaseUrl(), [this] { return today_; }, pagesInFlight);
     rankings_->Install();
 }
 

@@ -35,13 +35,16 @@ protected:
         int ms;
     };
 
-    // Starts the site with the account and `gifts`, logs in and installs the rankings.
+    // Starts the site with the account and `gifts`, logs in and installs the rankings, which
+    // read one page after another, so that a test sees the requests of a plan in their order.
     void SetUp() override;
     void TearDown() override;
 
     // From now on the site holds exactly these gifts, no hand-made page and no fault, and its
     // request log is empty.
     void ServeGifts(const std::vector<site::Gift>& gifts);
+    // From now on the rankings ask for up to `pagesInFlight` pages at once.
+    void UsePagesInFlight(int pagesInFlight);
     // Chooses the period's update item in its shown list's popup menu.
     void ChooseUpdate(const RankPeriod& period);
     // Waits until no worker of the window runs.

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <stop_token>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "raw_http_server.h"
 #include "site/stand_in_site.h"
@@ -403,6 +406,90 @@ TEST_F(WebRequestTest, ConnectionsServeLaterRequestsOfTheirThreadOnly) {
     SetWebSettings(settings);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(WebRequest(server.Url("/")).body, "k");
     EXPECT_EQ(server.Connections(), 5);
+}
+
+// A server whose request "/p?i=N" of a batch of `count` answers "page N" after (count - N) x
+// 25 ms, so that early requests come last, and that counts how many it holds at once.
+class SlowEarlyPages {
+public:
+    explicit SlowEarlyPages(int count)
+        : count_(count), server_([this](const std::string& request) { return Answer(request); }) {}
+
+    std::vector<WebRequestArgs> Batch() const {
+        std::vector<WebRequestArgs> batch(static_cast<std::size_t>(count_));
+        for (int i = 0; i < count_; ++i) batch[i].url = server_.Url("/p?i=" + std::to_string(i));
+        return batch;
+    }
+    int MostAtOnce() const { return mostAtOnce_; }
+    int Connections() const { return server_.Connections(); }
+    void FailPage(int page) { failing_ = page; }
+
+private:
+    RawReply Answer(const std::string& request) {
+        const int page = std::stoi(RawHttpServer::Target(request).substr(5));
+        const int now = ++atOnce_;
+        for (int most = mostAtOnce_; now > most && !mostAtOnce_.compare_exchange_weak(most, now);) {
+        }
+        std::this_thread::sleep_for(25ms * (count_ - page));
+        --atOnce_;
+        if (page == failing_) return {HttpReply("500 Oops", "", "no"), 0ms, false};
+        return Ok("page " + std::to_string(page), false);
+    }
+
+    const int count_;
+    std::atomic<int> atOnce_{0};
+    std::atomic<int> mostAtOnce_{0};
+    int failing_ = -1;
+    RawHttpServer server_;
+};
+
+TEST_F(WebRequestTest, ABatchHandsItsResponsesOverInOrderWithAtMostKInFlight) {
+    for (int inFlight : {1, 3, 8}) {
+        SCOPED_TRACE(inFlight);
+        SlowEarlyPages pages(8);
+        pages.FailPage(5);
+        std::vector<WebRequestArgs> batch = pages.Batch();
+        std::vector<std::size_t> order;
+        WebRequests(batch, inFlight, {}, [&](std::size_t index, WebResponse response) {
+            order.push_back(index);
+            if (index == 5) {
+                EXPECT_EQ(response.httpStatus, 500);
+            } else {
+                EXPECT_TRUE(response.Answered()) << response.failure;
+                EXPECT_EQ(response.body, "page " + std::to_string(index));
+            }
+        });
+        EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+        EXPECT_LE(pages.MostAtOnce(), inFlight);
+        if (inFlight > 1) {
+            EXPECT_GT(pages.MostAtOnce(), 1);
+        }
+        // Connections are kept and reused: never more than the requests in flight.
+        EXPECT_LE(pages.Connections(), inFlight);
+        // The header text as sent comes back in each request's args, as from WebRequest.
+        EXPECT_NE(batch[7].extraHeaders.find("Accept:"), std::string::npos);
+    }
+}
+
+TEST_F(WebRequestTest, AStopEndsEveryTransferOfABatchAndHandsNothingMore) {
+    site_.AddFault({.pathPrefix = "/slow", .delayMs = 60000});
+    std::vector<WebRequestArgs> batch(6);
+    batch[0].url = SiteUrl("/page");
+    for (std::size_t i = 1; i < batch.size(); ++i) batch[i].url = SiteUrl("/slow");
+    std::stop_source stop;
+    std::vector<std::size_t> handed;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(300ms);
+        stop.request_stop();
+    });
+    WebRequests(batch, 4, stop.get_token(),
+                [&](std::size_t index, const WebResponse&) { handed.push_back(index); });
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_EQ(handed, std::vector<std::size_t>{0});
+    // Page 0, then four slow pages in flight at once; the sixth never went out.
+    EXPECT_EQ(site_.Requests().size(), 5u);
 }
 
 }  // namespace

@@ -1,0 +1,123 @@
+// An update of the week against the stand-in site, as the owner waits for it: P pages of 20 gift
+// rows, each page answered L ms late, read one after another (K = 1) and four at a time (K = 4).
+// Prints the time from the menu item to the start of the finishing (the reading of the pages),
+// the finishing's own work, and its two fixed waits apart, beside the floor P x L of reading the
+// pages one after another.
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ranking/rank_period.h"
+#include "ranking/rankings.h"
+#include "site/stand_in_site.h"
+#include "toolkit/memory_window.h"
+#include "web/web_request.h"
+#include "web/web_session.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using roomdesk::MemoryWindow;
+
+constexpr int kRowsPerPage = 20;
+
+struct Timing {
+    double readingMs = 0;    // from the menu item to the first fixed wait
+    double finishingMs = 0;  // the totals, the sort and the top ten, without the waits
+    double waitsMs = 0;      // the two fixed waits of the finishing
+    bool ended = false;
+};
+
+roomdesk::site::SiteData WeekOfGifts(int pages, const std::string& today) {
+    roomdesk::site::SiteData data;
+    data.accounts = {{"demo", "demo123"}};
+    for (int i = 0; i < pages * kRowsPerPage; ++i) {
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", i / 3600 % 24, i / 60 % 60, i % 60);
+        data.gifts.push_back(
+            {.viewer = "v" + std::to_string(i % 97), .date = today, .time = time, .amount = 100});
+    }
+    return data;
+}
+
+bool LogIn(roomdesk::site::StandInSite& site) {
+    roomdesk::WebRequest(site.BaseUrl() + "/member/login/captcha?_t=0.1");
+    const roomdesk::WebResponse reply =
+        roomdesk::WebRequest(site.BaseUrl() + "/member/login/ajax", roomdesk::kPost,
+                             "username=demo&password=demo123&captcha_word=" + site.CaptchaDigits());
+    return reply.body.find("\"code\":0") != std::string::npos;
+}
+
+Timing TimeUpdate(roomdesk::site::StandInSite& site, int latencyMs, int inFlight) {
+    site.ClearFaults();
+    if (latencyMs > 0) site.AddFault({.pathPrefix = "/room/my/profit", .delayMs = latencyMs});
+    MemoryWindow window;
+    std::mutex mutex;
+    std::vector<Clock::time_point> waits;  // when each fixed wait began
+    double waitsMs = 0;
+    // The fixed waits are counted, not slept, so that they stand apart from the rest.
+    window.SetSleeper([&](std::chrono::milliseconds ms) {
+        std::lock_guard lock(mutex);
+        waits.push_back(Clock::now());
+        waitsMs += static_cast<double>(ms.count());
+    });
+    roomdesk::Rankings rankings(window, site.BaseUrl(), roomdesk::TodayLocalDate, inFlight);
+    rankings.Install();
+
+    const Clock::time_point start = Clock::now();
+    window.ChoosePopupItem(roomdesk::kWeekPeriod.shownList, roomdesk::kWeekPeriod.updateItem);
+    rankings.Updates().Worker(roomdesk::kWeekPeriod).Join();
+    const Clock::time_point end = Clock::now();
+
+    Timing timing;
+    std::lock_guard lock(mutex);
+    timing.ended = waits.size() == 2;
+    if (!timing.ended) return timing;
+    auto ms = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
+    timing.readingMs = ms(waits.front() - start);
+    timing.finishingMs = ms(end - waits.front());
+    timing.waitsMs = waitsMs;
+    return timing;
+}
+
+}  // namespace
+
+int main() {
+    roomdesk::InitWeb();
+    const std::string today = roomdesk::site::LocalDate();
+    std::printf("Week update, 20 gift rows a page: reading time (menu item to the finishing)\n");
+    std::printf("%5s %5s %9s %11s %11s %8s %8s %8s %13s %9s\n", "P", "L ms", "floor ms", "K=1 ms",
+                "K=4 ms", "K=1/fl", "K=4/fl", "K4/K1", "finishing ms", "waits ms");
+    bool allEnded = true;
+    for (int pages : {10, 50, 200}) {
+        roomdesk::site::StandInSite site(WeekOfGifts(pages, today));
+        site.SetToday(today);
+        if (site.Start() <= 0 || !LogIn(site)) {
+            std::fprintf(stderr, "the stand-in site did not start or refused the login\n");
+            return 1;
+        }
+        for (int latency : {0, 20, 50}) {
+            const Timing one = TimeUpdate(site, latency, 1);
+            const Timing four = TimeUpdate(site, latency, 4);
+            allEnded = allEnded && one.ended && four.ended;
+            const double floor = static_cast<double>(pages) * latency;
+            auto ratio = [&](double ms) { return floor > 0 ? ms / floor : 0.0; };
+            std::printf("%5d %5d %9.0f %11.1f %11.1f %8.2f %8.2f %8.2f %13.1f %9.0f\n", pages,
+                        latency, floor, one.readingMs, four.readingMs, ratio(one.readingMs),
+                        ratio(four.readingMs), four.readingMs / one.readingMs, four.finishingMs,
+                        four.waitsMs);
+        }
+        roomdesk::ClearCookieStore();
+    }
+    std::printf("Goal: at P = 200, L = 20 ms, K=4 reading within 0.35 x K=1 reading.\n");
+    if (!allEnded) {
+        std::fprintf(stderr, "an update did not reach its finishing\n");
+        return 1;
+    }
+    return 0;
+}

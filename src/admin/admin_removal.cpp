@@ -15,16 +15,19 @@ constexpr std::string_view kChooseFirst = "请先选择要打入冷宫的房管"
 
 }  // namespace
 
-void RemoveAdmin(Window& window, std::string_view baseAddress) {
+void RemoveAdmin(Window& window, std::string_view baseAddress, const AdminRecorder& record) {
     const ListView& roster = window.List(kRosterList);
     const Text uid = roster.Cell(roster.SelectedRow(), 0);
     if (uid.empty()) {
         window.ShowMessage(Utf8ToAnsi(kChooseFirst));
         return;
     }
+    const AdminAttempt attempt(AdminAction::kRemove, kRosterSource, uid);
     const WebResponse response =
         WebRequest(Text(baseAddress) + Text(kRemovePath) + UrlEncode(uid, true, true));
-    window.ShowMessage(ExchangeFailed(response) ? FailureMessage(response) : Utf8ToAnsi(kRemoved));
+    if (ExchangeFailed(response)) return RecordAndShow(window, record, attempt.Failed(response));
+    RecordAndShow(window, record,
+                  attempt.Answered(Utf8ToAnsi(BytesToText(response.body)), Utf8ToAnsi(kRemoved)));
 }
 
 }  // namespace roomdesk

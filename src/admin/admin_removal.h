@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "admin/admin_attempt.h"
 #include "toolkit/window.h"
 
 namespace roomdesk {
@@ -14,7 +15,8 @@ namespace roomdesk {
 // changes nothing for the site since a URL never needs them escaped. With no row selected, or a
 // row without a uid, nothing is sent and the owner is asked to choose an administrator. The
 // roster is left as it is: the removed administrator stays listed until the next check. Runs on
-// the window's thread and returns when the message box is closed.
-void RemoveAdmin(Window& window, std::string_view baseAddress);
+// the window's thread and returns when the message box is closed. A request that went out is
+// handed to `record` (from kRosterSource) before the message box opens.
+void RemoveAdmin(Window& window, std::string_view baseAddress, const AdminRecorder& record = {});
 
 }  // namespace roomdesk

@@ -11,8 +11,9 @@ namespace roomdesk {
 
 class Administrators {
 public:
-    // `baseAddress` is the site's address, to which each request appends its path.
-    Administrators(Window& window, Text baseAddress);
+    // `baseAddress` is the site's address, to which each request appends its path; every grant
+    // and removal goes to `record`.
+    Administrators(Window& window, Text baseAddress, AdminRecorder record = {});
 
     // Sets the handlers of the four grant items ("菜单"/"赐予房管", "菜单2"/"&赐予房管",
     // "菜单3"/"赐&予房管", "菜单4"/"赐予&房管") and of "cd5"'s "检查后宫" and "打入冷宫".
@@ -31,6 +32,7 @@ public:
 private:
     Window& window_;
     const Text baseAddress_;
+    const AdminRecorder record_;
     // Read and written on the window's thread only.
     WorkerHandle rosterWorkerSlot_;
 };

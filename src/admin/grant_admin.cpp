@@ -52,28 +52,26 @@ Text GrantReplyMessage(std::string_view reply) {
     return {};
 }
 
-void GrantAdmin(Window& window, std::string_view baseAddress, GrantPeriod period) {
+void GrantAdmin(Window& window, std::string_view baseAddress, GrantPeriod period,
+                const AdminRecorder& record) {
     const Text base(baseAddress);
-    const WebResponse room = WebRequest(base + Text(kRoomPath));
-    if (ExchangeFailed(room)) {
-        window.ShowMessage(FailureMessage(room));
-        return;
-    }
-    const Text token = GrantToken(room.newCookies);
-
     // The shown list, for every period: it is what the owner selected in, and it is rebuilt only
     // at the very end of an update, where a work list is emptied and refilled while it runs.
-    ListView& shown = window.List(GrantItemOf(period).shownList);
+    // Read before the requests, which hold the window's thread, so nothing changes it meanwhile.
+    const GrantItem& item = GrantItemOf(period);
+    ListView& shown = window.List(item.shownList);
     const Text nickname = shown.Cell(shown.SelectedRow(), 1);
+    const AdminAttempt attempt(AdminAction::kGrant, item.source, nickname);
+
+    const WebResponse room = WebRequest(base + Text(kRoomPath));
+    if (ExchangeFailed(room)) return RecordAndShow(window, record, attempt.Failed(room));
+    const Text token = GrantToken(room.newCookies);
 
     const Text form = "ctn=" + token + "&nickname=" + UrlEncode(nickname, false, true);
     const WebResponse reply = WebRequest(base + Text(kGrantPath), kPost, form);
-    if (ExchangeFailed(reply)) {
-        window.ShowMessage(FailureMessage(reply));
-        return;
-    }
-    const Text message = GrantReplyMessage(Utf8ToAnsi(BytesToText(reply.body)));
-    if (!message.empty()) window.ShowMessage(message);
+    if (ExchangeFailed(reply)) return RecordAndShow(window, record, attempt.Failed(reply));
+    const Text replyText = Utf8ToAnsi(BytesToText(reply.body));
+    RecordAndShow(window, record, attempt.Answered(replyText, GrantReplyMessage(replyText)));
 }
 
 }  // namespace roomdesk

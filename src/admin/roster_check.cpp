@@ -19,7 +19,6 @@ constexpr std::string_view kRosterList = "超级列表框9";
 constexpr std::string_view kRosterStatus = "状态条2";
 constexpr std::string_view kPagePath = "/room/my/room_admin?page=";
 constexpr std::string_view kChecking = "正在检查后宫！";
-constexpr std::string_view kChecked = "后宫检查完毕！";
 
 // Page `page` of the roster as text; nothing when the check is to end: the worker was asked to
 // stop, or the exchange failed, and then 状态条2 says why.
@@ -67,7 +66,7 @@ void CheckRoster(Window& window, std::string_view baseAddress) {
         if (!text) return;
         roster.AppendRows(AdminRows(regex, *text));
     }
-    status.SetText(Utf8ToAnsi(kChecked));
+    status.SetText(Utf8ToAnsi(kRosterCheckedText));
 }
 
 }  // namespace roomdesk

@@ -118,6 +118,7 @@ RankUpdates::ListedPages RankUpdates::ListNumberedPages(const RankPeriod& period
         } else if (listed.failed++ == 0) {
             listed.firstFailure = failure;
         }
+        if (progress_) progress_(page, count);
     }
     return listed;
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <mutex>
+#include <utility>
 
 #include "ranking/rank_period.h"
 #include "toolkit/window.h"
@@ -21,6 +23,9 @@ inline constexpr std::string_view kIncompleteAfter = "页读取失败：";
 
 class RankUpdates {
 public:
+    // Told on the worker after each numbered page of an update was read: the page and the count.
+    using PageProgress = std::function<void(int page, int count)>;
+
     // Requests go to `baseAddress` followed by a path; `today` gives the date of each update.
     RankUpdates(Window& window, Text baseAddress, TodayFunction today);
     // Asks every running worker to stop and waits for it, processing the window's events
@@ -51,6 +56,8 @@ public:
     WorkerHandle Worker(const RankPeriod& period) const;
     // The last page read for the period.
     Text PageText(const RankPeriod& period) const;
+    // Set before the first update starts.
+    void SetPageProgress(PageProgress progress) { progress_ = std::move(progress); }
 
 private:
     struct PeriodState {
@@ -98,6 +105,7 @@ private:
     const Text baseAddress_;
     const TodayFunction today_;
     std::array<PeriodState, std::size(kRankPeriods)> states_;
+    PageProgress progress_;
 };
 
 }  // namespace roomdesk

@@ -17,7 +17,14 @@ void SayOnError(Console& console, std::string_view text) {
     console.Err() << AnsiToUtf8(text) << std::endl;
 }
 
-void ResumeSession(CliContext& context) { context.session = LoadSession(context.files); }
+void ResumeSession(CliContext& context) {
+    context.session = LoadSession(context.files);
+    // The site answers all the same, with pages that hold nothing of the room.
+    if (!context.session) {
+        context.console.Err()
+            << "roomdesk-cli: no session is kept; log in first (roomdesk-cli login)" << std::endl;
+    }
+}
 
 void KeepSession(const CliContext& context) {
     if (context.session && !SaveSession(context.files)) {

@@ -43,7 +43,8 @@ std::unique_ptr<MemoryWindow> SiteWindow(Console& console);
 // Writes a text of the system code page to standard error as a line of UTF-8.
 void SayOnError(Console& console, std::string_view text);
 
-// Fills the cookie store from the jar (LoadSession) and notes whether there was a session.
+// Fills the cookie store from the jar (LoadSession) and notes whether there was a session; when
+// there was none, says on standard error that the owner should log in first.
 void ResumeSession(CliContext& context);
 // Saves the cookie store for the next run when there is a session (what the site set during
 // this run may have changed it), and says so on standard error when that failed. Without a

@@ -51,7 +51,10 @@ TEST_F(CliLoginTest, TheCaptchaDigitsLogInAndTheSessionServesTheNextRunsUntilLog
     EXPECT_EQ(logout.code, 0);
     EXPECT_EQ(logout.err, "Logged out.\n");
     EXPECT_FALSE(fs::exists(Jar()));
-    EXPECT_EQ(DayRanking(), "rank,label,nickname,total\r\n");
+    const CliRun after = Run({"rank", "day", "--format", "csv"});
+    EXPECT_EQ(after.out, "rank,label,nickname,total\r\n");
+    EXPECT_EQ(after.err, "roomdesk-cli: no session is kept; log in first (roomdesk-cli login)\n");
+    EXPECT_FALSE(fs::exists(Jar()));
     EXPECT_EQ(Run({"logout"}).err, "No session was kept.\n");
 }
 

@@ -7,10 +7,11 @@ packages=(
   build-essential g++ cmake ninja-build pkg-config git ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev
   libpcre2-dev libcurl4-openssl-dev libicu-dev
-  libcpp-httplib-dev nlohmann-json3-dev
+  libcpp-httplib-dev nlohmann-json3-dev libcli11-dev libpng-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6
   xvfb xauth x11-apps imagemagick fonts-wqy-microhei
   curl zlib1g-dev
+  librsvg2-bin appstream desktop-file-utils dpkg-dev debootstrap
 )
 
 missing=()

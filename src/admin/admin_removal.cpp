@@ -16,7 +16,8 @@ constexpr std::string_view kRosterChanged = "后宫名单已经更新，请重�
 
 }  // namespace
 
-void RemoveAdmin(Window& window, std::string_view baseAddress, const RowChoice& choice) {
+void RemoveAdmin(Window& window, std::string_view baseAddress, const RowChoice& choice,
+                 const AdminRecorder& record) {
     if (choice.key.empty()) {
         window.ShowMessage(Utf8ToAnsi(kChooseFirst));
         return;
@@ -25,9 +26,12 @@ void RemoveAdmin(Window& window, std::string_view baseAddress, const RowChoice& 
         window.ShowMessage(Utf8ToAnsi(kRosterChanged));
         return;
     }
+    const AdminAttempt attempt(AdminAction::kRemove, kRosterSource, choice.key);
     const WebResponse response =
         WebRequest(Text(baseAddress) + Text(kRemovePath) + UrlEncode(choice.key, true, true));
-    window.ShowMessage(ExchangeFailed(response) ? FailureMessage(response) : Utf8ToAnsi(kRemoved));
+    if (ExchangeFailed(response)) return RecordAndShow(window, record, attempt.Failed(response));
+    RecordAndShow(window, record,
+                  attempt.Answered(Utf8ToAnsi(BytesToText(response.body)), Utf8ToAnsi(kRemoved)));
 }
 
 }  // namespace roomdesk

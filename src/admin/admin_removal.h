@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "admin/admin_attempt.h"
 #include "admin/row_choice.h"
 #include "toolkit/window.h"
 
@@ -20,7 +21,9 @@ inline constexpr int kUidColumn = 0;
 // is asked to choose an administrator; when the row no longer holds that uid (a check rewrote the
 // roster while the menu was open), nothing is sent and the owner is asked to choose again. The
 // roster is left as it is: the removed administrator stays listed until the next check. Runs on
-// the window's thread and returns when the message box is closed.
-void RemoveAdmin(Window& window, std::string_view baseAddress, const RowChoice& choice);
+// the window's thread and returns when the message box is closed. A request that went out is
+// handed to `record` (from kRosterSource) before the message box opens.
+void RemoveAdmin(Window& window, std::string_view baseAddress, const RowChoice& choice,
+                 const AdminRecorder& record = {});
 
 }  // namespace roomdesk

@@ -16,8 +16,10 @@ namespace roomdesk {
 class Administrators {
 public:
     // `baseAddress` is the site's address, to which each request appends its path; a roster
-    // check asks for up to `pagesInFlight` pages at once.
-    Administrators(Window& window, Text baseAddress, int pagesInFlight = kDefaultPagesInFlight);
+    // check asks for up to `pagesInFlight` pages at once; every grant and removal goes to
+    // `record`.
+    Administrators(Window& window, Text baseAddress, int pagesInFlight = kDefaultPagesInFlight,
+                   AdminRecorder record = {});
 
     // Sets the handlers of the four grant items ("菜单"/"赐予房管", "菜单2"/"&赐予房管",
     // "菜单3"/"赐&予房管", "菜单4"/"赐予&房管") and of "cd5"'s "检查后宫" and "打入冷宫", and the
@@ -40,6 +42,7 @@ private:
     Window& window_;
     const Text baseAddress_;
     const int pagesInFlight_;
+    const AdminRecorder record_;
     // Read and written on the window's thread only.
     WorkerHandle rosterWorkerSlot_;
     bool restartingRoster_ = false;

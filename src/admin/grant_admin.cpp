@@ -54,28 +54,24 @@ Text GrantReplyMessage(std::string_view reply) {
 }
 
 void GrantAdmin(Window& window, std::string_view baseAddress, GrantPeriod period,
-                const RowChoice& choice) {
+                const RowChoice& choice, const AdminRecorder& record) {
     // The shown list, for every period: it is what the owner selected in.
-    if (!StillHolds(window.List(GrantItemOf(period).shownList), kNicknameColumn, choice)) {
+    const GrantItem& item = GrantItemOf(period);
+    if (!StillHolds(window.List(item.shownList), kNicknameColumn, choice)) {
         window.ShowMessage(Utf8ToAnsi(kRankingChanged));
         return;
     }
+    const AdminAttempt attempt(AdminAction::kGrant, item.source, choice.key);
     const Text base(baseAddress);
     const WebResponse room = WebRequest(base + Text(kRoomPath));
-    if (ExchangeFailed(room)) {
-        window.ShowMessage(FailureMessage(room));
-        return;
-    }
+    if (ExchangeFailed(room)) return RecordAndShow(window, record, attempt.Failed(room));
     const Text token = GrantToken(room.newCookies);
 
     const Text form = "ctn=" + token + "&nickname=" + UrlEncode(choice.key, false, true);
     const WebResponse reply = WebRequest(base + Text(kGrantPath), kPost, form);
-    if (ExchangeFailed(reply)) {
-        window.ShowMessage(FailureMessage(reply));
-        return;
-    }
-    const Text message = GrantReplyMessage(Utf8ToAnsi(BytesToText(reply.body)));
-    if (!message.empty()) window.ShowMessage(message);
+    if (ExchangeFailed(reply)) return RecordAndShow(window, record, attempt.Failed(reply));
+    const Text replyText = Utf8ToAnsi(BytesToText(reply.body));
+    RecordAndShow(window, record, attempt.Answered(replyText, GrantReplyMessage(replyText)));
 }
 
 }  // namespace roomdesk

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "admin/admin_attempt.h"
 #include "admin/row_choice.h"
 #include "text/text_ops.h"
 #include "toolkit/window.h"
@@ -18,13 +19,14 @@ struct GrantItem {
     std::string_view menu;       // the popup menu of the shown list
     std::string_view item;       // the grant item, '&' included
     std::string_view shownList;  // the ranking the owner sees and selects in
+    std::string_view source;     // the period's name in the record of a grant
 };
 
 inline constexpr GrantItem kGrantItems[] = {
-    {GrantPeriod::kDay, "菜单", "赐予房管", "超级列表框2"},
-    {GrantPeriod::kWeek, "菜单2", "&赐予房管", "超级列表框4"},
-    {GrantPeriod::kMonth, "菜单3", "赐&予房管", "超级列表框6"},
-    {GrantPeriod::kQuarter, "菜单4", "赐予&房管", "超级列表框8"},
+    {GrantPeriod::kDay, "菜单", "赐予房管", "超级列表框2", "day"},
+    {GrantPeriod::kWeek, "菜单2", "&赐予房管", "超级列表框4", "week"},
+    {GrantPeriod::kMonth, "菜单3", "赐&予房管", "超级列表框6", "month"},
+    {GrantPeriod::kQuarter, "菜单4", "赐予&房管", "超级列表框8", "quarter"},
 };
 
 const GrantItem& GrantItemOf(GrantPeriod period);
@@ -50,8 +52,9 @@ inline constexpr int kNicknameColumn = 1;
 // nickname. When either exchange fails, the owner is told why and nothing else happens; the form
 // is not posted after a failed fetch. With no row chosen the form goes out with an empty
 // nickname, and the site's reply says that a viewer must be chosen. Runs on the window's thread
-// and returns when the message box is closed.
+// and returns when the message box is closed. An attempt that was sent goes to `record` before
+// the message box opens.
 void GrantAdmin(Window& window, std::string_view baseAddress, GrantPeriod period,
-                const RowChoice& choice);
+                const RowChoice& choice, const AdminRecorder& record = {});
 
 }  // namespace roomdesk

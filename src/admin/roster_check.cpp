@@ -18,7 +18,6 @@ constexpr std::string_view kRosterList = "超级列表框9";
 constexpr std::string_view kRosterStatus = "状态条2";
 constexpr std::string_view kPagePath = "/room/my/room_admin?page=";
 constexpr std::string_view kChecking = "正在检查后宫！";
-constexpr std::string_view kChecked = "后宫检查完毕！";
 constexpr std::string_view kIncompleteLead = "后宫检查完毕";
 
 // One roster page: its text, or the failure message of the exchange when none came.
@@ -77,7 +76,7 @@ void CheckRoster(Window& window, std::string_view baseAddress, int pagesInFlight
         }
     });
     if (stop.stop_requested()) return;
-    status.SetText(PagesReadText(kChecked, kIncompleteLead, pages));
+    status.SetText(PagesReadText(kRosterCheckedText, kIncompleteLead, pages));
 }
 
 }  // namespace roomdesk

@@ -13,6 +13,9 @@ namespace roomdesk {
 inline constexpr std::string_view kAdminRowPattern =
     "<td >(.*?)</td>\r\n    <td >(.*?)</td>\r\n     <td><a href=\"/room/my/del_admin/(.*?)\"";
 
+// The text of 状态条2 when a check has read every page, UTF-8.
+inline constexpr std::string_view kRosterCheckedText = "后宫检查完毕！";
+
 // The body of a roster worker. Writes "正在检查后宫！" to 状态条2, empties 超级列表框9, reads
 // the page count ("共 N 页") from roster page 1, then reads pages 1 to N and appends one row per
 // administrator: uid, nickname, appointment date. A page's rows are appended together, so the

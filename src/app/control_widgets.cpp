@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 
+#include "app/list_copy.h"
 #include "app/password_style.h"
 #include "app/qt_text.h"
 
@@ -88,6 +89,7 @@ QTreeWidget* MakeListView(const ControlSpec& shape, QWidget* parent) {
         list->setColumnWidth(i, width);
         list->setColumnHidden(i, width == 0);
     }
+    new ListCopyFilter(list);
     return list;
 }
 

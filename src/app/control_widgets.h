@@ -28,7 +28,7 @@ QComboBox* MakeComboBox(const ControlSpec& shape, QWidget* parent);
 // A CR LF in the caption breaks it into two lines.
 QCheckBox* MakeCheckBox(const ControlSpec& shape, QWidget* parent);
 // Report mode: a header with the columns' texts and widths, no tree decoration, whole rows
-// selected; a column of width 0 is hidden.
+// selected; a column of width 0 is hidden. Ctrl+C copies its rows (list_copy.h).
 QTreeWidget* MakeListView(const ControlSpec& shape, QWidget* parent);
 // A status bar without a size grip, whose one part is the label it gives in `part`.
 QStatusBar* MakeStatusBar(const ControlSpec& shape, QWidget* parent, QLabel** part);

@@ -8,7 +8,7 @@ namespace roomdesk {
 Desk::Desk(const ShellConfig& config)
     : window_(std::make_unique<QtWindow>()),
       controller_(std::make_unique<MainController>(*window_, config, skin::ApplySkin)) {
-    AddRoomFeatures(*controller_, *window_, config.baseAddress, config.pagesInFlight);
+    AddRoomFeatures(*controller_, *window_, config);
     window_->SetCloseHandler([this] { controller_->OnMainWindowDestroying(); });
     controller_->OnMainWindowCreated();
 }

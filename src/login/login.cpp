@@ -32,31 +32,38 @@ bool Holds(const Text& reply, std::string_view marker) { return FindText(reply, 
 
 }  // namespace
 
-void FetchCaptcha(Window& window, std::string_view baseAddress) {
+Text FetchCaptcha(Window& window, std::string_view baseAddress) {
     const Text url = Text(baseAddress) + Text(kCaptchaPath) + RandomDigits(17, 0);
     const WebResponse response = WebRequest(url);
     // An error page is no picture either.
     window.Picture("图片框1").SetPicture(ExchangeFailed(response) ? Bytes() : response.body);
+    return FailureMessage(response);
 }
 
-void Login(Window& window, std::string_view baseAddress) {
+LoginVerdict Login(Window& window, std::string_view baseAddress) {
     const Text form = LoginForm(window.Edit("编辑框1").GetText(), window.Edit("编辑框2").GetText(),
                                 window.Edit("编辑框3").GetText());
     const WebResponse response = WebRequest(Text(baseAddress) + Text(kLoginPath), kPost, form);
     if (ExchangeFailed(response)) {
         window.ShowMessage(FailureMessage(response));
-        return;
+        return LoginVerdict::kExchangeFailed;
     }
     const Text reply = UnescapeReply(BytesToText(response.body));
     if (Holds(reply, ":0")) {
         window.ShowMessage(Text(kLoggedIn));
-    } else if (Holds(reply, "-99")) {
+        return LoginVerdict::kLoggedIn;
+    }
+    if (Holds(reply, "-99")) {
         // The new picture comes first, so the owner can type its text as soon as the box closes.
         FetchCaptcha(window, baseAddress);
         window.ShowMessage(Text(kWrongCaptcha));
-    } else if (Holds(reply, "-3") || Holds(reply, "-5")) {
-        window.ShowMessage(Text(kWrongAccount));
+        return LoginVerdict::kWrongCaptcha;
     }
+    if (Holds(reply, "-3") || Holds(reply, "-5")) {
+        window.ShowMessage(Text(kWrongAccount));
+        return LoginVerdict::kWrongAccount;
+    }
+    return LoginVerdict::kNone;
 }
 
 }  // namespace roomdesk

@@ -11,13 +11,23 @@
 namespace roomdesk {
 
 // Loads a new captcha picture from the site at `baseAddress` into 图片框1. A failed request
-// leaves the box without a picture and reports nothing.
-void FetchCaptcha(Window& window, std::string_view baseAddress);
+// leaves the box without a picture and shows nothing; its failure message (FailureMessage) is
+// given back to the caller, the empty text when the site answered.
+Text FetchCaptcha(Window& window, std::string_view baseAddress);
+
+// How a login ended.
+enum class LoginVerdict {
+    kExchangeFailed,  // no usable HTTP response came
+    kLoggedIn,        // ":0"
+    kWrongCaptcha,    // "-99"
+    kWrongAccount,    // "-3" or "-5"
+    kNone,            // a reply with none of the markers
+};
 
 // Posts the login form and tells the site's verdict in a message box, the first that the
 // unescaped reply holds: ":0" "登录成功"; "-99" a new captcha picture, then "验证码错误"; "-3" or
 // "-5" "帐号密码错误". A reply with none of them shows nothing. When no usable HTTP response came
-// (no connection, a time-out, an error status) the message says why instead.
-void Login(Window& window, std::string_view baseAddress);
+// (no connection, a time-out, an error status) the message says why instead. Gives the verdict.
+LoginVerdict Login(Window& window, std::string_view baseAddress);
 
 }  // namespace roomdesk

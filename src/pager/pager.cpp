@@ -6,6 +6,12 @@
 
 namespace roomdesk {
 
+namespace {
+
+constexpr std::string_view kFailedWords = "页读取失败：";
+
+}  // namespace
+
 int PageCountOf(std::string_view pageText) {
     return ToInteger(TextBetween(pageText, kPageCountStart, kPageCountEnd));
 }
@@ -28,7 +34,7 @@ Text PagesReadText(std::string_view doneUtf8, std::string_view leadUtf8, const P
     if (pages.failed == 0 && !capped) return Utf8ToAnsi(doneUtf8);
     Text text = Utf8ToAnsi(leadUtf8);
     if (pages.failed > 0) {
-        text += Utf8ToAnsi("，但有") + NumberToText(pages.failed) + Utf8ToAnsi("页读取失败：") +
+        text += Utf8ToAnsi("，但有") + NumberToText(pages.failed) + Utf8ToAnsi(kFailedWords) +
                 pages.firstFailure;
     }
     if (capped) {
@@ -37,6 +43,10 @@ Text PagesReadText(std::string_view doneUtf8, std::string_view leadUtf8, const P
                 NumberToText(pages.read) + Utf8ToAnsi("页");
     }
     return text;
+}
+
+bool PagesFailed(std::string_view endText) {
+    return FindText(endText, Utf8ToAnsi(kFailedWords)) != -1;
 }
 
 }  // namespace roomdesk

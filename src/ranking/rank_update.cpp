@@ -118,13 +118,14 @@ void RankUpdates::ListNumberedPages(const RankPeriod& period, const Text& pageRe
             baseAddress_ + pageRequest + NumberToText(page);
     }
     WebRequests(requests, pagesInFlight_, ThisWorkerStopToken(),
-                [&](std::size_t, const WebResponse& response) {
+                [&](std::size_t index, const WebResponse& response) {
                     const Text failure = KeepProfitPage(period, response);
                     if (failure.empty()) {
                         ListGiftRows(period);
                     } else if (pages.failed++ == 0) {
                         pages.firstFailure = failure;
                     }
+                    if (progress_) progress_(static_cast<int>(index) + 1, pages.read);
                 });
 }
 

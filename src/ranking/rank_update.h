@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <mutex>
+#include <utility>
 
 #include "pager/pager.h"
 #include "ranking/rank_period.h"
@@ -29,6 +31,10 @@ enum class WhenBusy {
 
 class RankUpdates {
 public:
+    // Told on the worker after each numbered page of an update was listed or found failed, in
+    // page order: the page and the count.
+    using PageProgress = std::function<void(int page, int count)>;
+
     // Requests go to `baseAddress` followed by a path; `today` gives the date of each update;
     // up to `pagesInFlight` numbered pages of an update are asked for at once (1: one after
     // another). However they arrive, pages are listed in page order.
@@ -66,6 +72,8 @@ public:
     WorkerHandle Worker(const RankPeriod& period) const;
     // The last page read for the period.
     Text PageText(const RankPeriod& period) const;
+    // Set before the first update starts.
+    void SetPageProgress(PageProgress progress) { progress_ = std::move(progress); }
 
 private:
     struct PeriodState {
@@ -115,6 +123,7 @@ private:
     const TodayFunction today_;
     const int pagesInFlight_;
     std::array<PeriodState, std::size(kRankPeriods)> states_;
+    PageProgress progress_;
 };
 
 }  // namespace roomdesk

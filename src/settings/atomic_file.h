@@ -13,6 +13,9 @@ enum class FileReadResult { kRead, kMissing, kFailed };
 // Reads the whole file at `path` into `contents` (left empty unless kRead).
 FileReadResult ReadWholeFile(const std::filesystem::path& path, Bytes& contents);
 
+// Creates the missing folders of `folder`, owner-only (0700); true when it then exists.
+bool CreateMissingFolders(const std::filesystem::path& folder);
+
 // Replaces the file at `path` with `contents`, owner-only (mode 0600): writes a
 // new file beside it, flushes it to disk and renames it over the old one, so the
 // file holds either all of the old contents or all of the new. Creates missing

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -41,9 +42,21 @@ bool FolderIsWritable(const std::filesystem::path& folder) {
            ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-std::filesystem::path SettingsPath(const SettingsPlaces& places, const FolderTest& isWritable) {
+bool IsSystemFolder(const std::filesystem::path& folder) {
+    const std::filesystem::path system = "/usr";
+    const std::filesystem::path normal = folder.lexically_normal();
+    return normal.is_absolute() &&
+           std::mismatch(system.begin(), system.end(), normal.begin(), normal.end()).first ==
+               system.end();
+}
+
+bool SettingsFitBeside(const std::filesystem::path& folder) {
+    return FolderIsWritable(folder) && !IsSystemFolder(folder);
+}
+
+std::filesystem::path SettingsPath(const SettingsPlaces& places, const FolderTest& fitsBeside) {
     std::filesystem::path besideExecutable = places.executableFolder / kSettingsFileName;
-    if (places.configFolder.empty() || isWritable(places.executableFolder)) {
+    if (places.configFolder.empty() || fitsBeside(places.executableFolder)) {
         return besideExecutable;
     }
     std::filesystem::path inConfig = places.configFolder / kSettingsFileName;

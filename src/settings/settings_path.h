@@ -1,7 +1,9 @@
 // Where the settings file lives. It is "设置.ini" beside the program's executable
-// whenever that folder is writable, and otherwise in the user's configuration
-// folder ($XDG_CONFIG_HOME/roomdesk, or ~/.config/roomdesk), so that settings
-// are kept when the program is installed in a read-only place.
+// whenever that folder is writable and not under /usr, and otherwise in the
+// user's configuration folder ($XDG_CONFIG_HOME/roomdesk, or ~/.config/roomdesk),
+// so that settings are kept when the program is installed in a read-only place,
+// and an installed program never writes into the system's folders, not even
+// when root runs it.
 #pragma once
 
 #include <filesystem>
@@ -27,18 +29,25 @@ SettingsPlaces SystemSettingsPlaces();
 // Whether this process may create files in `folder`.
 bool FolderIsWritable(const std::filesystem::path& folder);
 
+// Whether `folder` is /usr or lies under it: the system's own programs and data,
+// which only the package manager changes (Filesystem Hierarchy Standard).
+bool IsSystemFolder(const std::filesystem::path& folder);
+
+// Whether the settings file may live in `folder`: writable, and no system folder.
+bool SettingsFitBeside(const std::filesystem::path& folder);
+
 using FolderTest = std::function<bool(const std::filesystem::path&)>;
 
 // The settings file among `places`, built afresh on each call:
-// - beside the executable when that folder is writable (or no configuration
-//   folder is known);
+// - beside the executable when `fitsBeside` holds for its folder (or no
+//   configuration folder is known);
 // - otherwise in the configuration folder. If the file is not there yet but one
 //   lies beside the executable (left by an earlier run, or shipped with a
 //   read-only install), it is copied there first, so its values are kept; should
 //   the copy fail, the file beside the executable is given, to be read at least.
 // The configuration folder is created by the first write.
 std::filesystem::path SettingsPath(const SettingsPlaces& places,
-                                   const FolderTest& isWritable = FolderIsWritable);
+                                   const FolderTest& fitsBeside = SettingsFitBeside);
 
 // SettingsPath(SystemSettingsPlaces()).
 std::filesystem::path SettingsPath();

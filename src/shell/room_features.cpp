@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "admin/administrators.h"
+#include "audit/audit_log.h"
 #include "ranking/rankings.h"
 
 namespace roomdesk {
@@ -21,22 +22,23 @@ private:
 
 class AdministratorsFeature : public Feature {
 public:
-    AdministratorsFeature(Window& window, const Text& baseAddress, int pagesInFlight)
-        : administrators_(window, baseAddress, pagesInFlight) {}
+    AdministratorsFeature(Window& window, const ShellConfig& config)
+        : audit_(AuditPathBeside(config.settingsPath)),
+          administrators_(window, config.baseAddress, config.pagesInFlight, audit_.Recorder()) {}
     void InstallHandlers(Window&) override { administrators_.Install(); }
     std::vector<WorkerHandle> Workers() const override { return {administrators_.RosterWorker()}; }
 
 private:
+    AuditLog audit_;  // before the administrators, whose recorder appends to it
     Administrators administrators_;
 };
 
 }  // namespace
 
-void AddRoomFeatures(MainController& controller, Window& window, const Text& baseAddress,
-                     int pagesInFlight) {
-    controller.AddFeature(std::make_unique<RankingsFeature>(window, baseAddress, pagesInFlight));
+void AddRoomFeatures(MainController& controller, Window& window, const ShellConfig& config) {
     controller.AddFeature(
-        std::make_unique<AdministratorsFeature>(window, baseAddress, pagesInFlight));
+        std::make_unique<RankingsFeature>(window, config.baseAddress, config.pagesInFlight));
+    controller.AddFeature(std::make_unique<AdministratorsFeature>(window, config));
 }
 
 }  // namespace roomdesk

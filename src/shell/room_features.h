@@ -1,17 +1,16 @@
 // The room's features of the main window: the rankings (updates, finish buttons, timed refresh)
-// and the administrators (grants, roster check, removal).
+// and the administrators (grants, roster check, removal), whose every grant and removal goes to
+// the audit trail beside the settings file.
 #pragma once
 
-#include "pager/pager.h"
 #include "shell/main_controller.h"
-#include "text/text_ops.h"
+#include "shell/shell_config.h"
 #include "toolkit/window.h"
 
 namespace roomdesk {
 
-// Adds both to `controller`, their requests going to `baseAddress`, with up to `pagesInFlight`
-// pages of an update or a roster check asked for at once.
-void AddRoomFeatures(MainController& controller, Window& window, const Text& baseAddress,
-                     int pagesInFlight = kDefaultPagesInFlight);
+// Adds both to `controller`, their requests going to the configuration's site, with up to its
+// pagesInFlight pages of an update or a roster check asked for at once.
+void AddRoomFeatures(MainController& controller, Window& window, const ShellConfig& config);
 
 }  // namespace roomdesk

@@ -79,6 +79,46 @@ void ClearCookieStore() {
     curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, "ALL");
 }
 
+namespace {
+
+// An easy handle over the store, with its cookie engine switched on; null when there is no store.
+EasyHandle StoreHandle() {
+    CURLSH* share = CookieStoreShare();
+    EasyHandle easy(curl_easy_init());
+    if (share == nullptr || !easy) return nullptr;
+    curl_easy_setopt(easy.get(), CURLOPT_SHARE, share);
+    curl_easy_setopt(easy.get(), CURLOPT_COOKIEFILE, "");
+    return easy;
+}
+
+}  // namespace
+
+Text ExportCookieStore() {
+    EasyHandle easy = StoreHandle();
+    curl_slist* cookies = nullptr;
+    if (!easy || curl_easy_getinfo(easy.get(), CURLINFO_COOKIELIST, &cookies) != CURLE_OK) {
+        return {};
+    }
+    const HeaderList owned(cookies);
+    Text lines;
+    for (const curl_slist* line = cookies; line != nullptr; line = line->next) {
+        lines.append(line->data).append("\n");
+    }
+    return lines;
+}
+
+void ImportCookieStore(std::string_view lines) {
+    EasyHandle easy = StoreHandle();
+    if (!easy) return;
+    for (Text line : SplitText(lines, "\n")) {
+        // Only the line end goes: a cookie with an empty value ends in a tab.
+        if (line.ends_with('\r')) line.pop_back();
+        const bool comment = line.starts_with('#') && !line.starts_with("#HttpOnly_");
+        if (line.empty() || comment) continue;
+        curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, line.c_str());
+    }
+}
+
 void AbortAllTransfers() { aborted = true; }
 void AllowTransfers() { aborted = false; }
 bool TransfersAborted() { return aborted; }

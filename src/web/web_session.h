@@ -7,6 +7,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <string_view>
+
+#include "text/text_ops.h"
 
 namespace roomdesk {
 
@@ -32,6 +35,15 @@ void SetWebSettings(const WebSettings& settings);
 
 // Forgets every cookie of the process-wide store.
 void ClearCookieStore();
+
+// Every cookie of the process-wide store, session cookies included, one line each in the
+// Netscape cookie-file format that curl and browsers read ("#HttpOnly_" before the domain of an
+// HTTP-only cookie), each line ending in LF; the empty text when the store is empty.
+Text ExportCookieStore();
+// Adds the cookies of `lines`, in the format ExportCookieStore writes, to the store, each
+// replacing a cookie of the same name, domain and path. Lines that are empty or comments are
+// skipped, and so is any line the store cannot read.
+void ImportCookieStore(std::string_view lines);
 
 // Ends every running transfer within a fraction of a second and makes every
 // later request fail at once, until AllowTransfers(). The window calls it at

@@ -20,6 +20,7 @@
 
 #include "app/desk.h"
 #include "app/qt_text.h"
+#include "audit/audit_log.h"
 #include "ranking/rank_period.h"
 #include "site/stand_in_site.h"
 #include "text/encoding.h"
@@ -73,7 +74,7 @@ void RoomFlowWindowTest::init() {
     site_->SetToday(today_);
     QVERIFY(site_->Start() > 0);
     settings_ = std::filesystem::temp_directory_path() /
-                ("roomdesk-window-flow-" + std::to_string(::getpid()) + ".ini");
+                ("roomdesk-window-flow-" + std::to_string(::getpid())) / "settings.ini";
     desk_ = std::make_unique<Desk>(ShellConfig{settings_, site_->BaseUrl()});
     window_ = &desk_->Window();
     window_->Show();
@@ -95,7 +96,7 @@ void RoomFlowWindowTest::cleanup() {
     window_->Frame().close();
     desk_.reset();
     site_.reset();
-    std::filesystem::remove(settings_);
+    std::filesystem::remove_all(settings_.parent_path());
 }
 
 void RoomFlowWindowTest::ChoosePopupItem(const char* list, const char* menu, const char* item) {
@@ -195,6 +196,12 @@ void RoomFlowWindowTest::logInRankGrantCheckAndRemove() {
     for (const auto& administrator : site_->Data().administrators) {
         QVERIFY(administrator.uid != uid);
     }
+
+    // Both changes are in the audit trail beside the settings file.
+    const auto audit = ReadAuditFile(settings_.parent_path() / "audit.jsonl");
+    QVERIFY(audit && audit->size() == 2);
+    QVERIFY((*audit)[0]["nickname"] == "观众2" && (*audit)[0]["from"] == "week");
+    QVERIFY((*audit)[1]["uid"] == uid && (*audit)[1]["from"] == "roster");
 }
 
 void RoomFlowWindowTest::aListRewrittenUnderAnOpenMenu_data() {

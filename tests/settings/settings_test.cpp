@@ -522,6 +522,31 @@ TEST_F(SettingsTest, FirstWriteCreatesTheConfigFolderOwnerOnly) {
               "owner");
 }
 
+TEST_F(SettingsTest, NoSettingsFileBesideAnExecutableUnderUsr) {
+    const struct {
+        fs::path folder;
+        bool system;
+    } cases[] = {
+        {"/usr", true},
+        {"/usr/bin", true},
+        {"/usr/local/bin/", true},
+        {"/usr/../usr/bin", true},
+        {"/usrlocal/bin", false},
+        {"/opt/roomdesk", false},
+        {"/home/u/usr/bin", false},
+        {"usr/bin", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsSystemFolder(c.folder), c.system) << c.folder;
+
+    // A folder root may write to is still no place for the file when it is a system folder.
+    const fs::path tree = folder_ / "tree";
+    fs::create_directories(tree);
+    EXPECT_TRUE(SettingsFitBeside(tree));
+    EXPECT_FALSE(SettingsFitBeside("/usr/bin"));
+    EXPECT_EQ(SettingsPath({"/usr/bin", folder_ / "config"}),
+              folder_ / "config" / kSettingsFileName);
+}
+
 TEST_F(SettingsTest, ReadOnlyExecutableFolderUsesTheConfigFolder) {
     const SettingsPlaces places{folder_ / "bin", folder_ / "config"};
     fs::create_directories(places.executableFolder);

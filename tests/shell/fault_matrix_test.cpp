@@ -123,9 +123,9 @@ protected:
         site_.ClearRequests();
         window_ = std::make_unique<MemoryWindow>();
         window_->SetSleeper([](std::chrono::milliseconds) {});
-        controller_ =
-            std::make_unique<MainController>(*window_, ShellConfig{settings_, base}, [](int) {});
-        AddRoomFeatures(*controller_, *window_, base);
+        const ShellConfig config{settings_, base};
+        controller_ = std::make_unique<MainController>(*window_, config, [](int) {});
+        AddRoomFeatures(*controller_, *window_, config);
     }
 
     void LogIn() {

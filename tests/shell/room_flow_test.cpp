@@ -1,6 +1,7 @@
 // The whole room flow through the in-memory window and the controller with its features,
 // against the stand-in site: log in, update the week from its popup menu, grant the second
-// viewer, check the roster, remove that administrator.
+// viewer, check the roster, remove that administrator; and the audit trail that the grants and
+// removals leave beside the settings file.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "audit/audit_log.h"
 #include "ranking/rank_period.h"
 #include "shell/main_controller.h"
 #include "shell/room_features.h"
@@ -39,14 +41,22 @@ protected:
         site_.SetToday(today_);
         site_.Start();
         window_.SetSleeper([](std::chrono::milliseconds) {});
-        controller_ = std::make_unique<MainController>(
-            window_, ShellConfig{settings_, site_.BaseUrl()}, [](int) {});
-        AddRoomFeatures(*controller_, window_, site_.BaseUrl());
+        const ShellConfig config{settings_, site_.BaseUrl()};
+        controller_ = std::make_unique<MainController>(window_, config, [](int) {});
+        AddRoomFeatures(*controller_, window_, config);
         controller_->OnMainWindowCreated();
     }
     void TearDown() override {
         controller_->OnMainWindowDestroying();
-        std::filesystem::remove(settings_);
+        std::filesystem::remove_all(settings_.parent_path());
+    }
+
+    void LogIn() {
+        window_.Edit("编辑框1").SetText("demo");
+        window_.Edit("编辑框2").SetText("demo123");
+        window_.Edit("编辑框3").SetText(site_.CaptchaDigits());
+        ASSERT_TRUE(window_.Button("按钮4").Click());
+        ASSERT_EQ(LastMessage(), Utf8ToAnsi("登录成功"));
     }
 
     Text LastMessage() const {
@@ -56,19 +66,15 @@ protected:
 
     const std::string today_ = TodayLocalDate();
     site::StandInSite site_{site::SiteData::TwelveViewers(today_)};
-    const std::filesystem::path settings_ =
-        std::filesystem::temp_directory_path() /
-        ("roomdesk-room-flow-" + std::to_string(::getpid()) + ".ini");
+    const std::filesystem::path settings_ = std::filesystem::temp_directory_path() /
+                                            ("roomdesk-room-flow-" + std::to_string(::getpid())) /
+                                            "settings.ini";
     MemoryWindow window_;
     std::unique_ptr<MainController> controller_;
 };
 
 TEST_F(RoomFlowTest, LogInRankTheWeekGrantCheckAndRemove) {
-    window_.Edit("编辑框1").SetText("demo");
-    window_.Edit("编辑框2").SetText("demo123");
-    window_.Edit("编辑框3").SetText(site_.CaptchaDigits());
-    ASSERT_TRUE(window_.Button("按钮4").Click());
-    ASSERT_EQ(LastMessage(), Utf8ToAnsi("登录成功"));
+    LogIn();
 
     ASSERT_TRUE(window_.ChoosePopupItem("超级列表框4", "&更新排名"));
     ASSERT_TRUE(Eventually(
@@ -104,6 +110,43 @@ TEST_F(RoomFlowTest, LogInRankTheWeekGrantCheckAndRemove) {
     EXPECT_EQ(LastMessage(), Utf8ToAnsi("打入冷宫成功！请重新检查后宫！"));
     for (const auto& administrator : site_.Data().administrators) {
         EXPECT_NE(administrator.uid, uid);
+    }
+}
+
+TEST_F(RoomFlowTest, GrantsAndRemovalsOfTheWindowGoToTheAuditTrail) {
+    LogIn();
+    ASSERT_TRUE(window_.ChoosePopupItem("超级列表框6", "更&新排名"));
+    ASSERT_TRUE(
+        Eventually([&] { return window_.Status("状态条1").GetText() == Utf8ToAnsi("更新完毕"); }));
+    window_.List("超级列表框6").Select(2);
+    ASSERT_TRUE(window_.ChoosePopupItem("超级列表框6", "赐&予房管"));
+    ASSERT_TRUE(window_.ChoosePopupItem("超级列表框6", "赐&予房管"));
+    EXPECT_EQ(LastMessage(), Utf8ToAnsi("尼妹！我已经是房管好不咯"));
+
+    MemoryListView& roster = window_.List("超级列表框9");
+    ASSERT_TRUE(window_.ChoosePopupItem("超级列表框9", "检查后宫"));
+    ASSERT_TRUE(Eventually(
+        [&] { return window_.Status("状态条2").GetText() == Utf8ToAnsi("后宫检查完毕！"); }));
+    ASSERT_EQ(roster.RowCount(), 2);
+    roster.Select(0);
+    site_.AddFault({.pathPrefix = "/room/my/del_admin", .status = 500});
+    ASSERT_TRUE(window_.ChoosePopupItem("超级列表框9", "打入冷宫"));
+
+    const auto entries = ReadAuditFile(settings_.parent_path() / "audit.jsonl");
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 3u);
+    const std::string expected[] = {
+        R"({"action":"grant","nickname":"观众3","uid":null,"from":"month","failed":false,)"
+        R"("verdict":"","message":"谢主隆恩！！！"})",
+        R"({"action":"grant","nickname":"观众3","uid":null,"from":"month","failed":false,)"
+        R"("verdict":"观众3已经是您房间的房管了","message":"尼妹！我已经是房管好不咯"})",
+        R"({"action":"remove","nickname":null,"uid":")" + AnsiToUtf8(roster.Cell(0, 0)) +
+            R"(","from":"roster","failed":true,"verdict":null,"message":"网站返回错误（HTTP 500）"})",
+    };
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+        nlohmann::ordered_json entry = (*entries)[i];
+        entry.erase("time");
+        EXPECT_EQ(entry.dump(), expected[i]);
     }
 }
 

@@ -152,5 +152,24 @@ TEST_F(CookieStoreTest, ACookieTextOfTheCallerBypassesTheStore) {
     EXPECT_EQ(CookiesSent(server_), std::vector<std::string>{"Cookie: sid=abc"});
 }
 
+TEST_F(CookieStoreTest, AnExportedStoreImportedIntoAnEmptyOneSendsTheSameCookies) {
+    // A session cookie, an HTTP-only one, one with an empty value and one kept to a path.
+    WebRequest(
+        server_.Url("/set?Set-Cookie:~sid=abc;~Path=/|Set-Cookie:~tok=1;~Path=/;~HttpOnly"
+                    "|Set-Cookie:~blank=;~Path=/|Set-Cookie:~deep=2;~Path=/room"));
+    const Text exported = ExportCookieStore();
+    EXPECT_NE(exported.find("#HttpOnly_"), Text::npos) << exported;
+
+    ClearCookieStore();
+    EXPECT_EQ(ExportCookieStore(), "");
+    ImportCookieStore("# Netscape HTTP Cookie File\r\n\n" + exported + "not a cookie line\n");
+    EXPECT_EQ(ExportCookieStore().size(), exported.size());
+    WebRequest(server_.Url("/room/my/"));
+    EXPECT_EQ(CookieItemsSent(server_),
+              (std::set<std::string>{"sid=abc", "tok=1", "blank=", "deep=2"}));
+    WebRequest(server_.Url("/member/"));
+    EXPECT_EQ(CookieItemsSent(server_), (std::set<std::string>{"sid=abc", "tok=1", "blank="}));
+}
+
 }  // namespace
 }  // namespace roomdesk

@@ -1,0 +1,30 @@
+// roomdesk-cli: the room owner's desk on the command line, over the same core as the window.
+//
+//   roomdesk-cli [--site URL] login [--nickname NAME] [--password PW]
+//   roomdesk-cli [--site URL] rank day|week|month|quarter [--top N | --all] [--format F]
+//   roomdesk-cli [--site URL] admins [--format F]
+//   roomdesk-cli [--site URL] grant NICKNAME [--yes]
+//   roomdesk-cli [--site URL] remove UID [--yes]
+//   roomdesk-cli audit [--format F]
+//   roomdesk-cli logout
+//
+// F is table, csv or json. Data goes to standard output, messages to standard error, both in
+// UTF-8. Exit codes: see ExitCode (cli_context.h).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/console.h"
+
+namespace roomdesk::cli {
+
+// Runs one command line (`args` without the program's name) with the settings file at
+// `settingsPath`, beside which the cookie jar, the audit trail and the captcha picture live.
+// The site's address is --site, else the settings file's "站点", else the stand-in site's
+// default. Gives the exit code.
+int RunCli(const std::vector<std::string>& args, Console& console,
+           const std::filesystem::path& settingsPath);
+
+}  // namespace roomdesk::cli

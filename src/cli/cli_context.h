@@ -1,0 +1,55 @@
+// What every command of the command line works with, and the exit codes they end with.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "cli/cli_files.h"
+#include "cli/console.h"
+#include "text/text_ops.h"
+#include "toolkit/memory_window.h"
+
+namespace roomdesk::cli {
+
+enum ExitCode : int {
+    kDone = 0,
+    kRefused = 1,      // the site refused (or the owner did not confirm)
+    kUsage = 2,        // the command line was wrong
+    kUnreachable = 3,  // the site could not be reached or answered with an error
+};
+
+// The controls of the main window that the command line fills and reads. The commands run the
+// window's own flows on an in-memory window, so they send the same requests and apply the same
+// rules as the window does.
+inline constexpr std::string_view kNicknameBox = "编辑框1";
+inline constexpr std::string_view kPasswordBox = "编辑框2";
+inline constexpr std::string_view kCaptchaTextBox = "编辑框3";
+inline constexpr std::string_view kCaptchaBox = "图片框1";
+inline constexpr std::string_view kRosterList = "超级列表框9";
+inline constexpr std::string_view kRosterStatus = "状态条2";
+
+struct CliContext {
+    Console& console;
+    CliFiles files;
+    Text baseAddress;      // the site's address, without a trailing "/"
+    int pagesInFlight;     // pages of a ranking or a roster asked for at once (key 并发)
+    bool session = false;  // a session is kept in the cookie jar
+};
+
+// An in-memory main window for one command: every message box it would show is written to
+// standard error at once, in UTF-8, and its pauses (the finishing's two seconds, which only pace
+// what a person sees) return at once.
+std::unique_ptr<MemoryWindow> SiteWindow(Console& console);
+
+// Writes a text of the system code page to standard error as a line of UTF-8.
+void SayOnError(Console& console, std::string_view text);
+
+// Fills the cookie store from the jar (LoadSession) and notes whether there was a session; when
+// there was none, says on standard error that the owner should log in first.
+void ResumeSession(CliContext& context);
+// Saves the cookie store for the next run when there is a session (what the site set during
+// this run may have changed it), and says so on standard error when that failed. Without a
+// session nothing is written, so a run after logout leaves no jar behind.
+void KeepSession(const CliContext& context);
+
+}  // namespace roomdesk::cli

@@ -1,0 +1,111 @@
+#include "cli/login_command.h"
+
+#include "cli/captcha_picture.h"
+#include "login/login.h"
+#include "settings/atomic_file.h"
+#include "settings/settings_file.h"
+#include "settings/settings_keys.h"
+#include "text/encoding.h"
+#include "web/web_session.h"
+
+namespace roomdesk::cli {
+
+namespace {
+
+// The drawing's width on a terminal, in columns.
+constexpr int kDrawingColumns = 60;
+
+// The option's value, else the setting, else what the owner types; nothing when the input ended.
+std::optional<Text> Credential(CliContext& context, const std::optional<std::string>& option,
+                               std::string_view key, std::string_view prompt, bool secret) {
+    if (option) return Utf8ToAnsi(*option);
+    Text saved = ReadSetting(context.files.settings, kSettingsSection, key);
+    if (!saved.empty()) return saved;
+    Console& console = context.console;
+    const std::optional<std::string> typed =
+        secret ? console.ReadSecret(prompt) : console.ReadLine(prompt);
+    if (!typed) return std::nullopt;
+    return Utf8ToAnsi(*typed);
+}
+
+// Saves the picture, prints its path and, on a terminal, draws it.
+void OfferCaptcha(CliContext& context, const Bytes& picture) {
+    Console& console = context.console;
+    if (!WriteFileAtomically(context.files.captcha, picture)) {
+        console.Err() << "roomdesk-cli: cannot save the captcha picture to "
+                      << context.files.captcha.string() << std::endl;
+    } else {
+        console.Out() << context.files.captcha.string() << std::endl;
+    }
+    if (!console.OutIsTerminal()) return;
+    if (const std::optional<RgbPicture> decoded = DecodePng(picture)) {
+        console.Out() << HalfBlockDrawing(*decoded, kDrawingColumns) << std::flush;
+    }
+}
+
+int ExitCodeOf(LoginVerdict verdict) {
+    switch (verdict) {
+        case LoginVerdict::kLoggedIn:
+            return kDone;
+        case LoginVerdict::kExchangeFailed:
+            return kUnreachable;
+        case LoginVerdict::kWrongCaptcha:
+        case LoginVerdict::kWrongAccount:
+        case LoginVerdict::kNone:
+            break;
+    }
+    return kRefused;
+}
+
+}  // namespace
+
+int RunLogin(CliContext& context, const LoginOptions& options) {
+    Console& console = context.console;
+    const std::optional<Text> nickname =
+        Credential(context, options.nickname, kAccountKey, "Nickname: ", false);
+    const std::optional<Text> password =
+        nickname ? Credential(context, options.password, kPasswordKey, "Password: ", true)
+                 : std::nullopt;
+    if (!password) {
+        console.Err() << "roomdesk-cli: no nickname or password given" << std::endl;
+        return kUsage;
+    }
+
+    // A login starts a new session: nothing of an earlier one goes with it.
+    ClearCookieStore();
+    const std::unique_ptr<MemoryWindow> window = SiteWindow(console);
+    const Text failure = FetchCaptcha(*window, context.baseAddress);
+    if (!failure.empty()) {
+        SayOnError(console, failure);
+        return kUnreachable;
+    }
+    const Bytes picture = window->Picture(kCaptchaBox).PictureBytes();
+    if (picture.empty()) {
+        console.Err() << "roomdesk-cli: the site sent no captcha picture" << std::endl;
+        return kUnreachable;
+    }
+    // The picture belongs to this session: kept before the digits are asked for, the jar lets
+    // a helper that holds it see the same captcha.
+    context.session = true;
+    KeepSession(context);
+    OfferCaptcha(context, picture);
+    const std::optional<std::string> digits = console.ReadLine("Captcha: ");
+    if (!digits) {
+        console.Err() << "roomdesk-cli: no captcha text given" << std::endl;
+        return kUsage;
+    }
+
+    window->Edit(kNicknameBox).SetText(*nickname);
+    window->Edit(kPasswordBox).SetText(*password);
+    window->Edit(kCaptchaTextBox).SetText(Utf8ToAnsi(*digits));
+    const LoginVerdict verdict = Login(*window, context.baseAddress);
+    if (verdict == LoginVerdict::kNone) {
+        console.Err() << "roomdesk-cli: the site's reply holds no verdict; not logged in"
+                      << std::endl;
+    }
+    // Whatever the verdict: the captcha of a new attempt belongs to this session too.
+    KeepSession(context);
+    return ExitCodeOf(verdict);
+}
+
+}  // namespace roomdesk::cli

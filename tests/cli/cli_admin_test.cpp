@@ -1,0 +1,181 @@
+// roomdesk-cli admins, grant, remove and audit against the stand-in site.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli/cli_files.h"
+#include "cli_test_support.h"
+
+namespace roomdesk::cli::testing {
+namespace {
+
+site::SiteData Room() {
+    site::SiteData data;
+    data.accounts = {{"demo", "demo123"}};
+    const std::string today = site::LocalDate();
+    for (const char* member : {"小明", "ab", "房管01"}) data.gifts.push_back({member, today});
+    data.administrators = {{"20001", "房管01", "2015-03-04 05:06:07"},
+                           {"20002", "猫&狗", "2026-01-02 03:04:05"}};
+    return data;
+}
+
+class CliAdminTest : public CliSiteTest {
+protected:
+    CliAdminTest() : CliSiteTest(Room()) {}
+    void SetUp() override {
+        CliSiteTest::SetUp();
+        LogIn();
+    }
+
+    bool IsAdministrator(const std::string& nickname) const {
+        const auto admins = site_.Data().administrators;
+        return std::any_of(admins.begin(), admins.end(),
+                           [&](const site::Administrator& a) { return a.nickname == nickname; });
+    }
+    nlohmann::json Audit() { return nlohmann::json::parse(Run({"audit", "--format", "json"}).out); }
+};
+
+TEST_F(CliAdminTest, AdminsListsTheRosterOfEveryYear) {
+    const CliRun run = Run({"admins", "--format", "csv"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "uid,nickname,appointed\r\n20001,房管01,2015-03-04 05:06:07\r\n"
+              "20002,猫&狗,2026-01-02 03:04:05\r\n");
+    EXPECT_EQ(run.err, "");
+
+    site_.AddFault({.pathPrefix = "/room/my/room_admin", .status = 500});
+    const CliRun failed = Run({"admins"});
+    EXPECT_EQ(failed.code, 3);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_EQ(failed.err, "网站返回错误（HTTP 500）\n");
+}
+
+TEST_F(CliAdminTest, EachGrantReplyHasItsMessageAndExitCode) {
+    struct Case {
+        const char* what;
+        std::string nickname;
+        site::Fault fault;
+        int code;
+        std::string err;
+    } cases[] = {
+        {"granted", "小明", {}, 0, "谢主隆恩！！！\n"},
+        {"already an administrator", "房管01", {}, 1, "尼妹！我已经是房管好不咯\n"},
+        {"no such member", "nobody", {}, 1, "赐予失败！此人名字可能有特殊符号！\n"},
+        {"no nickname", "", {}, 1, "你要赐予谁房管？选一个撒！\n"},
+        {"the grant form failed",
+         "ab",
+         {.pathPrefix = "/room/my/add_admin", .status = 500},
+         3,
+         "网站返回错误（HTTP 500）\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        site_.ClearFaults();
+        if (!c.fault.pathPrefix.empty()) site_.AddFault(c.fault);
+        const CliRun run = Run({"grant", c.nickname, "--yes"});
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_TRUE(IsAdministrator("小明"));
+    EXPECT_FALSE(IsAdministrator("ab"));
+
+    // Without a session the site answers with its login page, which no rule knows: the start
+    // of it is shown on one line.
+    site_.ClearFaults();
+    Run({"logout"});
+    const CliRun unknown = Run({"grant", "小明", "--yes"});
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_TRUE(unknown.err.starts_with(
+        "roomdesk-cli: no session is kept; log in first (roomdesk-cli login)\n"
+        "roomdesk-cli: the site's reply matches no known answer: <!DOCTYPE html>  <html>"))
+        << unknown.err;
+    EXPECT_EQ(std::count(unknown.err.begin(), unknown.err.end(), '\n'), 2);
+}
+
+TEST_F(CliAdminTest, RemovalEndsWithTheWindowsMessageOnceTheSiteAnswered) {
+    const CliRun removed = Run({"remove", "20002", "--yes"});
+    EXPECT_EQ(removed.code, 0);
+    EXPECT_EQ(removed.err, "打入冷宫成功！请重新检查后宫！\n");
+    EXPECT_FALSE(IsAdministrator("猫&狗"));
+
+    site_.AddFault({.pathPrefix = "/room/my/del_admin", .status = 500});
+    const CliRun failed = Run({"remove", "20001", "--yes"});
+    EXPECT_EQ(failed.code, 3);
+    EXPECT_EQ(failed.err, "网站返回错误（HTTP 500）\n");
+    EXPECT_TRUE(IsAdministrator("房管01"));
+}
+
+TEST_F(CliAdminTest, AChangeIsMadeOnlyWhenConfirmed) {
+    site_.ClearRequests();
+    const CliRun piped = Run({"grant", "小明"});
+    EXPECT_EQ(piped.code, 2);
+    EXPECT_NE(piped.err.find("give --yes"), std::string::npos) << piped.err;
+
+    ScriptedConsole declined;
+    declined.BeTerminal();
+    declined.Type("n");
+    EXPECT_EQ(Run({"remove", "20001"}, declined).code, 1);
+    EXPECT_EQ(declined.Prompts(),
+              std::vector<std::string>{"Remove the administrator with uid 20001? [y/N] "});
+    EXPECT_TRUE(site_.Requests().empty());
+
+    ScriptedConsole confirmed;
+    confirmed.BeTerminal();
+    confirmed.Type("y");
+    EXPECT_EQ(Run({"grant", "小明"}, confirmed).code, 0) << confirmed.ErrText();
+    EXPECT_EQ(confirmed.Prompts(),
+              std::vector<std::string>{"Make 小明 an administrator of the room? [y/N] "});
+    EXPECT_TRUE(IsAdministrator("小明"));
+}
+
+TEST_F(CliAdminTest, TheAuditTrailHoldsAGrantARefusedGrantAndAFailedRemoval) {
+    Run({"grant", "小明", "--yes"});
+    Run({"grant", "nobody", "--yes"});
+    site_.AddFault({.pathPrefix = "/room/my/del_admin", .status = 503});
+    Run({"remove", "20001", "--yes"});
+
+    const nlohmann::json audit = Audit();
+    ASSERT_EQ(audit.size(), 3u) << audit.dump();
+    const nlohmann::json expected[] = {
+        {{"action", "grant"},
+         {"nickname", "小明"},
+         {"uid", nullptr},
+         {"from", "command line"},
+         {"failed", false},
+         {"verdict", ""},
+         {"message", "谢主隆恩！！！"}},
+        {{"action", "grant"},
+         {"nickname", "nobody"},
+         {"uid", nullptr},
+         {"from", "command line"},
+         {"failed", false},
+         {"verdict", "没有找到该会员"},
+         {"message", "赐予失败！此人名字可能有特殊符号！"}},
+        {{"action", "remove"},
+         {"nickname", nullptr},
+         {"uid", "20001"},
+         {"from", "command line"},
+         {"failed", true},
+         {"verdict", nullptr},
+         {"message", "网站返回错误（HTTP 503）"}},
+    };
+    for (std::size_t i = 0; i < audit.size(); ++i) {
+        nlohmann::json entry = audit[i];
+        EXPECT_TRUE(entry["time"].is_string());
+        entry.erase("time");
+        EXPECT_EQ(entry, expected[i]) << i;
+    }
+    EXPECT_EQ(ModeOf(Folder() / "audit.jsonl"), 0600u);
+
+    const CliRun table = Run({"audit"});
+    EXPECT_EQ(table.code, 0);
+    EXPECT_TRUE(table.out.starts_with("time ")) << table.out;
+    EXPECT_EQ(std::count(table.out.begin(), table.out.end(), '\n'), 4);
+}
+
+}  // namespace
+}  // namespace roomdesk::cli::testing

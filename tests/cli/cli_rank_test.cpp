@@ -1,0 +1,154 @@
+// roomdesk-cli rank: the window's ranking in three formats, and every viewer's total with --all.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/record_format.h"
+#include "cli_test_support.h"
+#include "ranking/rank_period.h"
+#include "ranking/rankings.h"
+#include "ranking/top_ten.h"
+#include "text/encoding.h"
+#include "toolkit/memory_window.h"
+
+namespace roomdesk::cli::testing {
+namespace {
+
+constexpr const char* kPeriodNames[] = {"day", "week", "month", "quarter"};
+constexpr std::string_view kColumns[] = {"rank", "label", "nickname", "total"};
+
+// The room of the demo: gifts of several amounts over the quarter, pages of twenty rows.
+class CliRankTest : public CliSiteTest {
+protected:
+    CliRankTest() : CliSiteTest(site::SiteData::Demo(site::LocalDate())) {}
+
+    // What the window shows in the period's ranking after its update, as records.
+    std::vector<Record> WindowRanking(const RankPeriod& period) {
+        MemoryWindow window;
+        window.SetSleeper([](std::chrono::milliseconds) {});
+        Rankings rankings(window, site_.BaseUrl());
+        rankings.Install();
+        EXPECT_TRUE(window.ChoosePopupItem(period.shownList, period.updateItem));
+        rankings.Updates().Worker(period).Join();
+        std::vector<Record> records;
+        for (const ListView::Row& row : window.List(period.shownList).Rows()) {
+            if (row[2].empty()) continue;
+            records.push_back({{"rank", records.size() + 1},
+                               {"label", AnsiToUtf8(row[0])},
+                               {"nickname", AnsiToUtf8(row[1])},
+                               {"total", std::stoll(row[2])}});
+        }
+        return records;
+    }
+};
+
+std::string Written(RecordFormat format, const std::vector<Record>& records) {
+    std::ostringstream out;
+    WriteRecords(out, format, kColumns, records);
+    return out.str();
+}
+
+TEST_F(CliRankTest, EachPeriodInEachFormatIsWhatTheWindowShows) {
+    LogIn();
+    for (std::size_t p = 0; p < std::size(kPeriodNames); ++p) {
+        SCOPED_TRACE(kPeriodNames[p]);
+        const std::vector<Record> shown = WindowRanking(kRankPeriods[p]);
+        ASSERT_GE(shown.size(), 3u);
+        for (const char* format : {"table", "csv", "json"}) {
+            SCOPED_TRACE(format);
+            const CliRun run = Run({"rank", kPeriodNames[p], "--format", format});
+            EXPECT_EQ(run.code, 0) << run.err;
+            EXPECT_EQ(run.out, Written(*RecordFormatNamed(format), shown));
+            EXPECT_EQ(run.err, "");
+        }
+    }
+    // The table is the default format.
+    EXPECT_EQ(Run({"rank", "week"}).out, Run({"rank", "week", "--format", "table"}).out);
+}
+
+TEST_F(CliRankTest, ATerminalSeesWhichPageIsRead) {
+    LogIn();
+    ScriptedConsole console;
+    console.BeTerminal();
+    const CliRun run = Run({"rank", "quarter", "--top", "1"}, console);
+    ASSERT_EQ(run.code, 0);
+    const std::size_t last = run.err.rfind("] page ");
+    ASSERT_NE(last, std::string::npos) << run.err;
+    const std::string count = run.err.substr(run.err.rfind(" of ") + 4);
+    const std::string pages = count.substr(0, count.find('\r'));
+    EXPECT_GT(std::stoi(pages), 1);
+    EXPECT_NE(run.err.find("] page 1 of " + pages), std::string::npos);
+    EXPECT_NE(run.err.find("] page " + pages + " of " + pages), std::string::npos);
+    EXPECT_TRUE(run.err.ends_with("\r\x1b[K")) << run.err;
+}
+
+// Every viewer with the number of gifts of 100 they give on the site's today, so each period
+// holds them all.
+std::map<std::string, int> CountedGifts() {
+    std::map<std::string, int> gifts = {{"a,b", 1}, {"say \"hi\"", 2}, {"A😀", 3}, {"Tom&Jerry", 4}};
+    for (int i = 0; i < 19; ++i) gifts["观众" + std::to_string(i)] = i % 7 + 1;
+    return gifts;
+}
+
+// The gifts of CountedGifts, and a gift of 200 from every viewer besides, which no ranking
+// counts.
+site::SiteData CountedRoom() {
+    site::SiteData data;
+    data.accounts = {{"demo", "demo123"}};
+    const std::string today = site::LocalDate();
+    int second = 0;
+    for (const auto& [viewer, gifts] : CountedGifts()) {
+        for (int g = 0; g <= gifts; ++g) {
+            char time[32];
+            std::snprintf(time, sizeof time, "09:%02d:%02d", second / 60, second % 60);
+            ++second;
+            data.gifts.push_back({viewer, today, time, g == gifts ? 200 : 100});
+        }
+    }
+    return data;
+}
+
+class CliFullRankTest : public CliSiteTest {
+protected:
+    CliFullRankTest() : CliSiteTest(CountedRoom()) {}
+};
+
+TEST_F(CliFullRankTest, AllGivesEveryViewersTotalInRankingOrder) {
+    LogIn();
+    for (const char* period : kPeriodNames) {
+        SCOPED_TRACE(period);
+        const CliRun run = Run({"rank", period, "--all", "--format", "json"});
+        ASSERT_EQ(run.code, 0) << run.err;
+        const auto ranking = nlohmann::json::parse(run.out);
+        std::map<std::string, long long> totals;
+        for (std::size_t i = 0; i < ranking.size(); ++i) {
+            const auto& entry = ranking[i];
+            EXPECT_EQ(entry["rank"], i + 1);
+            EXPECT_EQ(entry["label"], i < 10 ? std::string(kRankLabels[i]) : "");
+            if (i > 0) {
+                EXPECT_LE(entry["total"], ranking[i - 1]["total"]);
+            }
+            totals[entry["nickname"]] = entry["total"];
+        }
+        std::map<std::string, long long> expected;
+        for (const auto& [viewer, gifts] : CountedGifts()) expected[viewer] = 100LL * gifts;
+        EXPECT_EQ(totals, expected);
+
+        // --top N is the head of the same ranking.
+        const auto top =
+            nlohmann::json::parse(Run({"rank", period, "--top", "12", "--format", "json"}).out);
+        ASSERT_EQ(top.size(), 12u);
+        for (std::size_t i = 0; i < top.size(); ++i) EXPECT_EQ(top[i], ranking[i]);
+    }
+    // Fields that hold a comma or a quote are quoted in CSV.
+    const std::string csv = Run({"rank", "week", "--all", "--format", "csv"}).out;
+    EXPECT_NE(csv.find(",\"a,b\",100\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",\"say \"\"hi\"\"\",200\r\n"), std::string::npos) << csv;
+}
+
+}  // namespace
+}  // namespace roomdesk::cli::testing

@@ -46,9 +46,16 @@ public:
     int SelectedRow() const override { return list_.SelectedRow(); }
     ViewMode Mode() const override { return list_.Mode(); }
     std::vector<Row> Rows() const override { return ++bulkReads_, list_.Rows(); }
+    std::vector<Text> Column(int column) const override {
+        return ++bulkReads_, list_.Column(column);
+    }
     void SetRows(std::vector<Row> rows) override {
         ++bulkWrites_;
         list_.SetRows(std::move(rows));
+    }
+    void SetCells(std::vector<Text> cells, int cellsPerRow) override {
+        ++bulkWrites_;
+        list_.SetCells(std::move(cells), cellsPerRow);
     }
     int AppendRows(std::vector<Row> rows) override {
         return ++bulkWrites_, list_.AppendRows(std::move(rows));

@@ -133,7 +133,7 @@ std::vector<std::size_t> NumberOrder(const std::vector<std::string_view>& keys, 
     if (!ascending) std::reverse(groups.begin(), groups.end());
     std::vector<std::size_t> order;
     order.reserve(byValue.size());
-    for (const auto [first, end] : groups) {
+    for (const auto& [first, end] : groups) {
         // A group of several values close together is not in index order yet.
         if (byValue[first].first != byValue[end - 1].first) {
             std::sort(byValue.begin() + first, byValue.begin() + end,

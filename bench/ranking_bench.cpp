@@ -41,16 +41,17 @@ void CountAllocation(void* p) {
 
 }  // namespace
 
-void* operator new(std::size_t size) {
+// The replacements are kept out of line. Inlined into a caller, the malloc of this operator new
+// would meet an operator delete there, or the free of operator delete an operator new, and GCC
+// would take the pair for a mismatch (-Wmismatched-new-delete), though both sides stand on malloc
+// and free.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     void* p = std::malloc(size == 0 ? 1 : size);
     if (p == nullptr) throw std::bad_alloc();
     CountAllocation(p);
     return p;
 }
 
-// Kept out of line: inlined into a caller, the free() below would meet the pointer of an
-// operator new there, and GCC would take the pair for a mismatch (-Wmismatched-new-delete),
-// though this operator new allocates with malloc.
 [[gnu::noinline]] void operator delete(void* p) noexcept {
     if (p == nullptr) return;
     liveBytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)),
@@ -58,7 +59,7 @@ void* operator new(std::size_t size) {
     std::free(p);
 }
 
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace roomdesk {
 namespace {

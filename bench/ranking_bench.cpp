@@ -41,21 +41,25 @@ void CountAllocation(void* p) {
 
 }  // namespace
 
-void* operator new(std::size_t size) {
+// The replacements are kept out of line. Inlined into a caller, the malloc of this operator new
+// would meet an operator delete there, or the free of operator delete an operator new, and GCC
+// would take the pair for a mismatch (-Wmismatched-new-delete), though both sides stand on malloc
+// and free.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     void* p = std::malloc(size == 0 ? 1 : size);
     if (p == nullptr) throw std::bad_alloc();
     CountAllocation(p);
     return p;
 }
 
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     if (p == nullptr) return;
     liveBytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)),
                         std::memory_order_relaxed);
     std::free(p);
 }
 
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace roomdesk {
 namespace {
@@ -215,8 +219,10 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (!run.error_occurred) {
-                times_[run.run_name.function_name + "/" + run.run_name.args] =
-                    run.GetAdjustedRealTime();
+                const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+                times_[name] = run.GetAdjustedRealTime();
+                const auto peak = run.counters.find("peak_MiB");
+                if (peak != run.counters.end()) peaks_[name] = peak->second;
             }
         }
     }
@@ -231,8 +237,26 @@ public:
         }
     }
 
+    // Time per row at both ends of the range, and the goal for a million rows.
+    void PrintScale() const {
+        const auto small = times_.find("BM_TopTen/10000");
+        const auto large = times_.find("BM_TopTen/1000000");
+        if (small == times_.end() || large == times_.end()) return;
+        const double peak = peaks_.at(large->first);
+        std::printf("TopTen per gift row: %.0f ns at 10,000 rows, %.0f ns at 1,000,000 rows\n",
+                    small->second * 1e2, large->second);
+        std::printf(
+            "TopTen of 1,000,000 rows: %.0f ms (goal <= %.0f ms: %s), peak %.0f MiB "
+            "(goal <= %.0f MiB: %s)\n",
+            large->second, kGoalMs, large->second <= kGoalMs ? "met" : "NOT met", peak, kGoalMiB,
+            peak <= kGoalMiB ? "met" : "NOT met");
+    }
+
 private:
-    std::map<std::string, double> times_;
+    static constexpr double kGoalMs = 300;
+    static constexpr double kGoalMiB = 200;
+    std::map<std::string, double> times_;  // milliseconds
+    std::map<std::string, double> peaks_;
 };
 
 }  // namespace
@@ -244,6 +268,7 @@ int main(int argc, char** argv) {
     roomdesk::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
+    reporter.PrintScale();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak resident set of the whole run: %.0f MiB\n", usage.ru_maxrss / 1024.0);

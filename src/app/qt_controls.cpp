@@ -2,6 +2,7 @@
 
 #include <QPixmap>
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "app/qt_text.h"
@@ -80,6 +81,18 @@ std::vector<ListView::Row> QtListView::Rows() const {
     });
 }
 
+std::vector<Text> QtListView::Column(int column) const {
+    return thread_.Run([&] {
+        std::vector<Text> cells;
+        if (column < 0 || column >= list()->columnCount()) return cells;
+        cells.reserve(static_cast<std::size_t>(list()->topLevelItemCount()));
+        for (int i = 0; i < list()->topLevelItemCount(); ++i) {
+            cells.push_back(ToText(list()->topLevelItem(i)->text(column)));
+        }
+        return cells;
+    });
+}
+
 void QtListView::AppendItems(const std::vector<Row>& rows, std::size_t first) {
     const int columns = list()->columnCount();
     QList<QTreeWidgetItem*> items;
@@ -117,6 +130,17 @@ void QtListView::SetRows(std::vector<Row> rows) {
         AppendItems(rows, static_cast<std::size_t>(keep));
         view->setUpdatesEnabled(true);
     });
+}
+
+void QtListView::SetCells(std::vector<Text> cells, int cellsPerRow) {
+    const auto width = static_cast<std::size_t>(std::max(cellsPerRow, 1));
+    std::vector<Row> rows;
+    for (std::size_t i = 0; i < cells.size(); i += width) {
+        rows.emplace_back(
+            std::make_move_iterator(cells.begin() + i),
+            std::make_move_iterator(cells.begin() + std::min(i + width, cells.size())));
+    }
+    SetRows(std::move(rows));
 }
 
 int QtListView::AppendRows(std::vector<Row> rows) {

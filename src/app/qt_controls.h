@@ -84,7 +84,9 @@ public:
     int SelectedRow() const override;
     ViewMode Mode() const override { return ViewMode::Report; }
     std::vector<Row> Rows() const override;
+    std::vector<Text> Column(int column) const override;
     void SetRows(std::vector<Row> rows) override;
+    void SetCells(std::vector<Text> cells, int cellsPerRow) override;
     int AppendRows(std::vector<Row> rows) override;
 
 private:

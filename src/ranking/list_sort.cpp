@@ -20,6 +20,9 @@ constexpr std::string_view kHourMark = "\xCA\xB1";    // 时
 constexpr std::string_view kMinuteMark = "\xB7\xD6";  // 分
 constexpr std::string_view kSecondMark = "\xC3\xEB";  // 秒
 
+// How many rows ahead of the one being moved its cells are fetched into the cache.
+constexpr std::size_t kPrefetchAhead = 8;
+
 constexpr SortDateTime kEarliestDateTime{100, 1, 1, 0, 0, 0};
 constexpr SortDateTime kLatestDateTime{9999, 12, 31, 0, 0, 0};
 
@@ -82,11 +85,6 @@ Text CheckArguments(int columnCount, int columnIndex, int sortType) {
     return {};
 }
 
-std::string_view KeyOf(const Row& row, int column) {
-    const auto c = static_cast<std::size_t>(column);
-    return c < row.size() ? std::string_view(row[c]) : std::string_view();
-}
-
 // The rows' indexes in their new order: by key, and among equal keys the later row first.
 // That is the order of a selection sort whose pass keeps its best entry only while the best is
 // strictly better than the next one: each pass then picks the last of the best keys left, so
@@ -106,61 +104,65 @@ std::vector<std::size_t> KeyOrder(const std::vector<Key>& keys, bool ascending, 
     return order;
 }
 
-// Number keys as ranks: neighbours in value order that are equal within the tolerance share a
-// rank. Where the tolerance keeps "equal" transitive, ranks compare exactly as the keys do with
-// the tolerance; elsewhere they still form a strict order, so the sort stays sound.
-std::vector<std::size_t> NumberRanks(const std::vector<Row>& rows, int column) {
-    std::vector<double> values;
-    values.reserve(rows.size());
-    for (const Row& row : rows) values.push_back(ToNumber(KeyOf(row, column)));
-    std::vector<std::size_t> byValue(values.size());
-    std::iota(byValue.begin(), byValue.end(), std::size_t{0});
+// The order of number keys: one sort of the values with their indexes, later rows first among
+// equal values. Neighbours in value order that are equal within the tolerance form one group, a
+// rank of equal keys. Where the tolerance keeps "equal" transitive, the groups compare exactly as
+// the keys do with the tolerance; elsewhere they still form a strict order, so the sort stays
+// sound. The groups come in the direction asked, each with its rows from the highest index down.
+std::vector<std::size_t> NumberOrder(const std::vector<std::string_view>& keys, bool ascending) {
+    using Entry = std::pair<double, std::size_t>;
+    std::vector<Entry> byValue;
+    byValue.reserve(keys.size());
+    for (std::size_t r = 0; r < keys.size(); ++r) {
+        // Lists hold runs of the same text (totals of 100); each is read once.
+        const bool repeated = r > 0 && keys[r] == keys[r - 1];
+        byValue.emplace_back(repeated ? byValue.back().first : ToNumber(keys[r]), r);
+    }
     // ToNumber reads digits only, never "nan", so the values are ordered (infinities included).
-    std::sort(byValue.begin(), byValue.end(),
-              [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
-    std::vector<std::size_t> ranks(values.size());
-    std::size_t rank = 0;
+    std::sort(byValue.begin(), byValue.end(), [](const Entry& a, const Entry& b) {
+        return a.first < b.first || (a.first == b.first && a.second > b.second);
+    });
+    std::vector<std::pair<std::size_t, std::size_t>> groups;  // [first, end) of byValue
     for (std::size_t i = 0; i < byValue.size(); ++i) {
         // The difference of two equal infinities is NaN, which is no difference here either.
-        if (i > 0 && values[byValue[i - 1]] - values[byValue[i]] < -kNumberTolerance) ++rank;
-        ranks[byValue[i]] = rank;
+        if (i == 0 || byValue[i - 1].first - byValue[i].first < -kNumberTolerance) {
+            groups.emplace_back(i, i);
+        }
+        groups.back().second = i + 1;
     }
-    return ranks;
+    if (!ascending) std::reverse(groups.begin(), groups.end());
+    std::vector<std::size_t> order;
+    order.reserve(byValue.size());
+    for (const auto& [first, end] : groups) {
+        // A group of several values close together is not in index order yet.
+        if (byValue[first].first != byValue[end - 1].first) {
+            std::sort(byValue.begin() + first, byValue.begin() + end,
+                      [](const Entry& a, const Entry& b) { return a.second > b.second; });
+        }
+        for (std::size_t i = first; i < end; ++i) order.push_back(byValue[i].second);
+    }
+    return order;
 }
 
-std::vector<std::size_t> SortOrder(const std::vector<Row>& rows, int column, bool ascending,
+// The rows' indexes in their new order, from the keys of the rows in their old order.
+std::vector<std::size_t> SortOrder(const std::vector<std::string_view>& keys, bool ascending,
                                    bool caseSensitive, int sortType) {
     const auto less = [](const auto& a, const auto& b) { return a < b; };
     if (sortType == kSortAsNumber || sortType == kSortAsNumberToo) {
-        return KeyOrder(NumberRanks(rows, column), ascending, less);
+        return NumberOrder(keys, ascending);
     }
     if (sortType == kSortAsDateTime) {
-        std::vector<SortDateTime> keys;
-        keys.reserve(rows.size());
-        for (const Row& row : rows) keys.push_back(ReadSortDateTime(KeyOf(row, column)));
-        return KeyOrder(keys, ascending, less);
+        std::vector<SortDateTime> times;
+        times.reserve(keys.size());
+        for (const std::string_view key : keys) times.push_back(ReadSortDateTime(key));
+        return KeyOrder(times, ascending, less);
     }
     // Text: strings compare as unsigned bytes, a prefix first.
-    if (caseSensitive) {
-        std::vector<std::string_view> keys;
-        keys.reserve(rows.size());
-        for (const Row& row : rows) keys.push_back(KeyOf(row, column));
-        return KeyOrder(keys, ascending, less);
-    }
-    std::vector<Text> keys;
-    keys.reserve(rows.size());
-    for (const Row& row : rows) keys.push_back(ToUpper(KeyOf(row, column)));
-    return KeyOrder(keys, ascending, less);
-}
-
-void SortCheckedRows(std::vector<Row>& rows, int column, bool ascending, bool caseSensitive,
-                     int sortType) {
-    const std::vector<std::size_t> order =
-        SortOrder(rows, column, ascending, caseSensitive, sortType);
-    std::vector<Row> sorted;
-    sorted.reserve(rows.size());
-    for (const std::size_t r : order) sorted.push_back(std::move(rows[r]));
-    rows = std::move(sorted);
+    if (caseSensitive) return KeyOrder(keys, ascending, less);
+    std::vector<Text> upper;
+    upper.reserve(keys.size());
+    for (const std::string_view key : keys) upper.push_back(ToUpper(key));
+    return KeyOrder(upper, ascending, less);
 }
 
 }  // namespace
@@ -190,7 +192,17 @@ Text SortRows(std::vector<Row>& rows, int columnCount, int columnIndex, bool asc
               bool caseSensitive, int sortType) {
     Text fault = CheckArguments(columnCount, columnIndex, sortType);
     if (!fault.empty()) return fault;
-    SortCheckedRows(rows, columnIndex, ascending, caseSensitive, sortType);
+    const auto column = static_cast<std::size_t>(columnIndex);
+    std::vector<std::string_view> keys;
+    keys.reserve(rows.size());
+    for (const Row& row : rows) {
+        keys.push_back(column < row.size() ? std::string_view(row[column]) : std::string_view());
+    }
+    const std::vector<std::size_t> order = SortOrder(keys, ascending, caseSensitive, sortType);
+    std::vector<Row> sorted;
+    sorted.reserve(rows.size());
+    for (const std::size_t r : order) sorted.push_back(std::move(rows[r]));
+    rows = std::move(sorted);
     return Text(kSortDone);
 }
 
@@ -199,11 +211,26 @@ Text SortListView(ListView& list, int columnIndex, bool ascending, bool caseSens
     if (list.Mode() != ListView::ViewMode::Report) return Text(kSortNotReport);
     Text fault = CheckArguments(list.ColumnCount(), columnIndex, sortType);
     if (!fault.empty()) return fault;
-    std::vector<Row> rows = list.Rows();
+    std::vector<std::vector<Text>> columns;
+    for (int c = 0; c < list.ColumnCount(); ++c) columns.push_back(list.Column(c));
+    const std::vector<Text>& keyColumn = columns[static_cast<std::size_t>(columnIndex)];
     // An empty list has nothing to pick or to write back; the sort counts as done.
-    if (rows.empty()) return Text(kSortDone);
-    SortCheckedRows(rows, columnIndex, ascending, caseSensitive, sortType);
-    list.SetRows(std::move(rows));
+    if (keyColumn.empty()) return Text(kSortDone);
+    const std::vector<std::size_t> order =
+        SortOrder(std::vector<std::string_view>(keyColumn.begin(), keyColumn.end()), ascending,
+                  caseSensitive, sortType);
+    std::vector<Text> cells;
+    cells.reserve(order.size() * columns.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        // The rows are gathered in no order of memory: each is fetched ahead of its turn.
+        if (i + kPrefetchAhead < order.size()) {
+            for (const std::vector<Text>& column : columns) {
+                __builtin_prefetch(&column[order[i + kPrefetchAhead]]);
+            }
+        }
+        for (std::vector<Text>& column : columns) cells.push_back(std::move(column[order[i]]));
+    }
+    list.SetCells(std::move(cells), static_cast<int>(columns.size()));
     return Text(kSortDone);
 }
 

@@ -146,6 +146,12 @@ int TextLength(std::string_view text) {
                                                            : static_cast<int>(text.size());
 }
 
+bool EndsOnCharacter(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) i += CharLength(text[i]);
+    return i == text.size();
+}
+
 Text LeftText(std::string_view text, int count) {
     if (count <= 0) return {};
     return Text(text.substr(0, static_cast<std::size_t>(count)));

@@ -28,6 +28,9 @@ int FindTextReverse(std::string_view text, std::string_view pattern,
                     std::optional<int> start = std::nullopt, bool ignoreCase = false);
 
 int TextLength(std::string_view text);
+// Whether a walk of the text by characters ends at its end, that is, no lead byte at its end
+// waits for the byte that would complete its character.
+bool EndsOnCharacter(std::string_view text);
 Text LeftText(std::string_view text, int count);
 Text RightText(std::string_view text, int count);
 Text MidText(std::string_view text, int start, int count);

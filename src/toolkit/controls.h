@@ -54,10 +54,15 @@ public:
     // Bulk forms, one call each whatever the number of rows. Every row given or returned has
     // exactly ColumnCount() cells: a longer row is cut, a shorter one padded with empty cells.
     virtual std::vector<Row> Rows() const = 0;
+    // The cells of one column, row after row; empty when the column lies outside the list.
+    virtual std::vector<Text> Column(int column) const = 0;
     // Rewrites the list to hold exactly these rows, as if every cell were set in place: rows
     // beyond the new count go, missing rows are added, and a selected row that still exists
     // stays selected.
     virtual void SetRows(std::vector<Row> rows) = 0;
+    // SetRows with rows of `cellsPerRow` cells (1 at least) taken from `cells` in order; a last
+    // row left short is padded with empty cells.
+    virtual void SetCells(std::vector<Text> cells, int cellsPerRow) = 0;
     // Appends the rows at the end and gives the index of the first of them (the old row count).
     virtual int AppendRows(std::vector<Row> rows) = 0;
 };

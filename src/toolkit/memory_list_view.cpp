@@ -64,6 +64,15 @@ std::vector<ListView::Row> MemoryListView::Rows() const {
     return rows;
 }
 
+std::vector<Text> MemoryListView::Column(int column) const {
+    std::lock_guard lock(mutex_);
+    std::vector<Text> cells;
+    if (column < 0 || column >= columns_) return cells;
+    cells.reserve(rows_);
+    for (std::size_t i = column; i < cells_.size(); i += columns_) cells.push_back(cells_[i]);
+    return cells;
+}
+
 void MemoryListView::AppendLocked(std::vector<Row>& rows) {
     cells_.reserve(cells_.size() + rows.size() * columns_);
     for (Row& row : rows) {
@@ -78,6 +87,23 @@ void MemoryListView::SetRows(std::vector<Row> rows) {
     cells_.clear();
     rows_ = 0;
     AppendLocked(rows);
+    if (selected_ >= rows_) selected_ = -1;
+}
+
+void MemoryListView::SetCells(std::vector<Text> cells, int cellsPerRow) {
+    const auto width = static_cast<std::size_t>(std::max(cellsPerRow, 1));
+    const std::size_t rows = (cells.size() + width - 1) / width;
+    std::lock_guard lock(mutex_);
+    if (width == static_cast<std::size_t>(columns_) && rows * width == cells.size()) {
+        cells_ = std::move(cells);
+    } else {
+        cells_.assign(rows * columns_, Text());
+        const std::size_t kept = std::min(width, static_cast<std::size_t>(columns_));
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (i % width < kept) cells_[i / width * columns_ + i % width] = std::move(cells[i]);
+        }
+    }
+    rows_ = static_cast<int>(rows);
     if (selected_ >= rows_) selected_ = -1;
 }
 

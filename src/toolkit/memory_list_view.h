@@ -24,7 +24,10 @@ public:
     int SelectedRow() const override;
     ViewMode Mode() const override;
     std::vector<Row> Rows() const override;
+    std::vector<Text> Column(int column) const override;
     void SetRows(std::vector<Row> rows) override;
+    // Takes the cells over as they are when they hold whole rows of ColumnCount() cells.
+    void SetCells(std::vector<Text> cells, int cellsPerRow) override;
     int AppendRows(std::vector<Row> rows) override;
 
     // Test drivers.

@@ -537,6 +537,21 @@ const WorkerCase kWorkerCases[] = {
          return list->topLevelItemCount() == 2 && list->topLevelItem(1)->text(2) == "d";
      },
      "超级列表框9"},
+    {"SetCells on a shown list",
+     [](Window& w) {
+         w.List("超级列表框4").SetRows({{"old", "x", "y"}});
+     },
+     [](Window& w) {
+         w.List("超级列表框4").SetCells({"1", "a", "b", "2", "c"}, 3);
+     },
+     [](QtWindow& w, QWidget* widget) {
+         auto* list = static_cast<QTreeWidget*>(widget);
+         return list->topLevelItemCount() == 2 && list->topLevelItem(1)->text(1) == "c" &&
+                list->topLevelItem(1)->text(2).isEmpty() &&
+                w.List("超级列表框4").Column(1) == std::vector<Text>{"a", "c"} &&
+                w.List("超级列表框4").Column(3).empty();
+     },
+     "超级列表框4"},
     {"SetText on a status bar", [](Window&) {},
      [](Window& w) { w.Status("状态条1").SetText(Utf8ToAnsi("更新中")); },
      [](QtWindow&, QWidget* widget) { return StatusPart(widget)->text() == U("更新中"); },

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "toolkit/memory_list_view.h"
@@ -151,6 +154,31 @@ TEST(GiftTotalsTest, AmountsAreReadAsIntegersAtEveryAddition) {
 TEST(GiftTotalsTest, MissingCellsReadEmpty) {
     EXPECT_EQ(TotalGiftsPerViewer({{"", "A"}, {}, {"", "A", "3"}, {"", "A", "4", "extra"}}, 0),
               Rows{Gift("A", "7")});
+}
+
+// A list long enough to be merged in many parts: every viewer's gifts of 100 still add up, in the
+// order of first appearance, whichever part they fall in.
+TEST(GiftTotalsTest, LongListsOfManyViewersKeepEveryTotal) {
+    std::mt19937 engine(20150203);
+    std::uniform_int_distribution<int> viewerOf(0, 14999);
+    const char* const stems[] = {"\xD0\xA1\xC3\xF7", "user", "Bob ", "b", "\xB0\xA1"};
+    Rows input;
+    std::map<Text, int> gifts;
+    std::vector<Text> firstSeen;
+    for (int i = 0; i < 40000; ++i) {
+        const int viewer = viewerOf(engine);
+        const Text nickname = stems[viewer % 5] + std::to_string(viewer);
+        if (gifts[nickname]++ == 0) firstSeen.push_back(nickname);
+        input.push_back(Gift(nickname, "100"));
+    }
+    Rows expected = {Gift("", "")};
+    for (const Text& nickname : firstSeen) {
+        expected.push_back(Gift(nickname, std::to_string(100 * gifts[nickname])));
+    }
+    MemoryListView workList(3);
+    workList.SetRows(input);
+    TotalGiftsPerViewer(workList, 1);
+    EXPECT_EQ(workList.Rows(), expected);
 }
 
 TEST(GiftTotalsTest, WorkListIsRewrittenWithItsOwnColumns) {

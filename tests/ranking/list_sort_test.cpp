@@ -46,9 +46,16 @@ public:
     int SelectedRow() const override { return list_.SelectedRow(); }
     ViewMode Mode() const override { return list_.Mode(); }
     std::vector<Row> Rows() const override { return ++bulkReads_, list_.Rows(); }
+    std::vector<Text> Column(int column) const override {
+        return ++bulkReads_, list_.Column(column);
+    }
     void SetRows(std::vector<Row> rows) override {
         ++bulkWrites_;
         list_.SetRows(std::move(rows));
+    }
+    void SetCells(std::vector<Text> cells, int cellsPerRow) override {
+        ++bulkWrites_;
+        list_.SetCells(std::move(cells), cellsPerRow);
     }
     int AppendRows(std::vector<Row> rows) override {
         return ++bulkWrites_, list_.AppendRows(std::move(rows));
@@ -104,12 +111,12 @@ TEST(ListSortTest, ChecksComeBeforeAnyCellIsTouched) {
     }
 }
 
-TEST(ListSortTest, ReadsOnceAndWritesOnce) {
+TEST(ListSortTest, ReadsEachColumnOnceAndWritesOnce) {
     CountingListView list(3);
     list.Inner().SetRows({{"b", "2", "y"}, {"a", "1", "x"}, {"c", "3", "z"}});
     EXPECT_EQ(SortListView(list, 2, true, false, kSortAsText), kSortDone);
     EXPECT_EQ(list.Inner().Rows(), (Rows{{"a", "1", "x"}, {"b", "2", "y"}, {"c", "3", "z"}}));
-    EXPECT_EQ(list.BulkReads(), 1);
+    EXPECT_EQ(list.BulkReads(), 3);
     EXPECT_EQ(list.BulkWrites(), 1);
     EXPECT_EQ(list.CellCalls(), 0);
 

@@ -240,6 +240,31 @@ TEST_F(StandInSiteTest, ProfitPagesHoldGiftRowsNewestFirstAndThePager) {
     EXPECT_EQ(Matches(plain, kGiftRow), rows);
 }
 
+// The pages are cut from an order of the gifts kept between requests; a gift added or the data
+// replaced after a read shows on the next one.
+TEST_F(StandInSiteTest, ProfitPagesFollowTheGiftsAfterARead) {
+    Browser owner = Owner();
+    const std::string query = "/room/my/profit?time1=2026-12-09&time2=2026-12-09&seltype=1&page=";
+    ASSERT_EQ(Matches(Body(owner, query + "1"), kGiftRow).front()[0], "v23");
+
+    site_.AddGift({"late", kDay, "11:00:00", 100});
+    site_.AddGift({"same second", kDay, "11:00:00", 100});
+    const std::string added = Body(owner, query + "1");
+    const auto rows = Matches(added, kGiftRow);
+    ASSERT_EQ(rows.size(), 20u);
+    EXPECT_EQ(rows[0][0], "same second");
+    EXPECT_EQ(rows[1][0], "late");
+    EXPECT_EQ(rows[2][0], "v23");
+    EXPECT_EQ(CountOf(Body(owner, query + "2"), "<td class=\"org\">"), 8);
+
+    SiteData replaced = RoomData();
+    replaced.gifts = {{"only", kDay, "08:00:00", 100}};
+    site_.SetData(replaced);
+    const std::string one = Body(owner, query + "1");
+    EXPECT_EQ(PagerCount(one), 1);
+    EXPECT_EQ(Matches(one, kGiftRow), (std::vector<std::vector<std::string>>{{"only"}}));
+}
+
 TEST_F(StandInSiteTest, ProfitPeriodsSelectTheirDays) {
     struct Case {
         const char* query;

@@ -127,6 +127,23 @@ TEST(FindTextReverse, FindsLastOccurrenceEndingBeforeTheStart) {
     }
 }
 
+TEST(EndsOnCharacter, ALeadByteAtTheEndWaitsForItsTrailByte) {
+    struct Case {
+        Text text;
+        bool expected;
+    } const cases[] = {
+        {"", true},
+        {"abc", true},
+        {kZhong, true},
+        {Cat({"a", kZhong}), true},
+        {"\xD6", false},
+        {"a\xD6", false},
+        {Cat({kZhong, "\xD6"}), false},
+        {"\xD6-", true},  // the lead byte takes the hyphen as its trail byte
+    };
+    for (const Case& c : cases) EXPECT_EQ(EndsOnCharacter(c.text), c.expected) << c.text;
+}
+
 TEST(CutByCount, CountsRawBytes) {
     const Text zhongA = Cat({kZhong, "a"});
     EXPECT_EQ(TextLength(zhongA), 3);

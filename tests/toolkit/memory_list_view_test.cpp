@@ -82,6 +82,48 @@ TEST(MemoryListViewTest, BulkRowsAreFittedToTheColumnCount) {
     EXPECT_TRUE(list.Rows().empty());
 }
 
+TEST(MemoryListViewTest, CellsInBulkAreFittedToTheColumnCount) {
+    struct Case {
+        const char* what;
+        std::vector<Text> cells;
+        int cellsPerRow;
+        std::vector<Row> expected;
+    };
+    const Case cases[] = {
+        {"whole rows", {"a", "b", "c", "d", "e", "f"}, 3, {{"a", "b", "c"}, {"d", "e", "f"}}},
+        {"a short last row is padded", {"a", "b", "c", "d"}, 3, {{"a", "b", "c"}, {"d", "", ""}}},
+        {"wider rows are cut",
+         {"a", "b", "c", "x", "d", "e", "f", "y"},
+         4,
+         {{"a", "b", "c"}, {"d", "e", "f"}}},
+        {"narrower rows are padded", {"a", "b", "c", "d"}, 2, {{"a", "b", ""}, {"c", "d", ""}}},
+        {"fewer than one cell a row counts as one", {"a", "b"}, 0, {{"a", "", ""}, {"b", "", ""}}},
+        {"no cells, no rows", {}, 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryListView list(3);
+        list.SetRows(Grid());
+        list.Select(1);
+        list.SetCells(c.cells, c.cellsPerRow);
+        EXPECT_EQ(list.Rows(), c.expected);
+        EXPECT_EQ(list.RowCount(), static_cast<int>(c.expected.size()));
+        EXPECT_EQ(list.SelectedRow(), c.expected.size() > 1 ? 1 : -1);
+        for (int column = -1; column <= 3; ++column) {
+            std::vector<Text> expected;
+            if (column >= 0 && column < 3) {
+                for (const Row& row : c.expected) expected.push_back(row[column]);
+            }
+            EXPECT_EQ(list.Column(column), expected) << "column " << column;
+        }
+    }
+
+    MemoryListView bare(0);
+    bare.SetCells({"a", "b"}, 1);
+    EXPECT_EQ(bare.Rows(), (std::vector<Row>{{}, {}}));
+    EXPECT_TRUE(bare.Column(0).empty());
+}
+
 TEST(MemoryListViewTest, ListWithoutColumnsCountsRowsButHoldsNoCell) {
     MemoryListView list(0);
     EXPECT_EQ(list.ColumnCount(), 0);

@@ -61,20 +61,19 @@ std::string Pager(int page, int pages, const std::string& linkPrefix) {
     return html;
 }
 
-template <typename T>
-std::pair<std::size_t, std::size_t> PageSlice(const std::vector<T>& all, int page) {
-    const std::size_t first =
-        std::min(all.size(), static_cast<std::size_t>(page - 1) * kRowsPerPage);
-    return {first, std::min(all.size(), first + kRowsPerPage)};
-}
-
 }  // namespace
 
 int PageCount(std::size_t rows) {
     return std::max<int>(1, static_cast<int>((rows + kRowsPerPage - 1) / kRowsPerPage));
 }
 
-std::string ProfitPage(const std::vector<Gift>& gifts, const ProfitQuery& query) {
+std::pair<std::size_t, std::size_t> PageSlice(std::size_t rows, int page) {
+    const std::size_t first = std::min(rows, static_cast<std::size_t>(page - 1) * kRowsPerPage);
+    return {first, std::min(rows, first + kRowsPerPage)};
+}
+
+std::string ProfitPage(const std::vector<Gift>& shown, std::size_t periodGifts,
+                       const ProfitQuery& query) {
     std::string html = Head("收益明细 - 我的房间") + Navigation();
     html += "<form class=\"filter\" method=\"get\" action=\"/room/my/profit\">\r\n";
     html += "  <input type=\"text\" name=\"time1\" value=\"" + EscapeHtml(query.time1) + "\">\r\n";
@@ -93,9 +92,7 @@ std::string ProfitPage(const std::vector<Gift>& gifts, const ProfitQuery& query)
         "              <tr>\r\n                <th>时间</th>\r\n                <th>礼物</th>\r\n"
         "                <th>金额</th>\r\n                <th>赠送人</th>\r\n"
         "              </tr>\r\n";
-    const auto [first, end] = PageSlice(gifts, query.page);
-    for (std::size_t i = first; i < end; ++i) {
-        const Gift& g = gifts[i];
+    for (const Gift& g : shown) {
         html += "              <tr>\r\n";
         html += "                <td>" + g.date + " " + g.time + "</td>" + kCrLf;
         html += std::string("                <td>") + GiftName(g.amount) + "</td>" + kCrLf;
@@ -103,14 +100,14 @@ std::string ProfitPage(const std::vector<Gift>& gifts, const ProfitQuery& query)
         html += "                <td>" + EscapeHtml(g.viewer) + "</td>" + kCrLf;
         html += std::string("              </tr>") + kCrLf;
     }
-    if (gifts.empty()) {
+    if (periodGifts == 0) {
         html += "              <tr><td colspan=\"4\">暂无记录</td></tr>\r\n";
     }
     html += "</table>\r\n";
     const std::string linkPrefix = "/room/my/profit?time1=" + EscapeHtml(query.time1) +
                                    "&amp;time2=" + EscapeHtml(query.time2) +
                                    "&amp;seltype=" + std::to_string(query.seltype) + "&amp;page=";
-    html += Pager(query.page, PageCount(gifts.size()), linkPrefix);
+    html += Pager(query.page, PageCount(periodGifts), linkPrefix);
     return html + kTail;
 }
 
@@ -119,7 +116,7 @@ std::string RosterPage(const std::vector<Administrator>& admins, int page) {
     html +=
         "<table class=\"list admin\">\r\n  <tr>\r\n    <th>昵称</th>\r\n    <th>任命时间</th>\r\n"
         "     <th>操作</th>\r\n  </tr>\r\n";
-    const auto [first, end] = PageSlice(admins, page);
+    const auto [first, end] = PageSlice(admins.size(), page);
     for (std::size_t i = first; i < end; ++i) {
         const Administrator& a = admins[i];
         html += "  <tr>\r\n";

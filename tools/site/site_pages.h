@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "site/site_data.h"
@@ -14,14 +16,20 @@ inline constexpr int kRowsPerPage = 20;
 // The number of pages for `rows` rows: at least 1, so an empty list shows "共 1 页".
 int PageCount(std::size_t rows);
 
-// A gift-income page: `gifts` are the period's gifts, newest first; shows page `page`
-// (1-based) of them and the pager "共 N 页" after the table. `query` fills the filter form.
+// The rows [first, end) of a list of `rows` rows that page `page` (1-based) shows; empty beyond
+// the last page.
+std::pair<std::size_t, std::size_t> PageSlice(std::size_t rows, int page);
+
+// A gift-income page: `shown` are the gifts of page `query.page` (1-based) of the period's
+// `periodGifts` gifts, newest first (PageSlice); the page lists them and shows the pager "共 N
+// 页" after the table. `query` fills the filter form.
 struct ProfitQuery {
     std::string time1, time2;
     int seltype = 1;
     int page = 1;
 };
-std::string ProfitPage(const std::vector<Gift>& gifts, const ProfitQuery& query);
+std::string ProfitPage(const std::vector<Gift>& shown, std::size_t periodGifts,
+                       const ProfitQuery& query);
 
 // The administrator roster, page `page` of `admins`, with its pager.
 std::string RosterPage(const std::vector<Administrator>& admins, int page);

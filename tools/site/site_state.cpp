@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <numeric>
 #include <utility>
 
 #include "site/captcha_png.h"
@@ -172,21 +173,33 @@ Reply SiteState::Profit(const std::string& query) {
     shown.page = PageNumber(ValueOf(keys, "page"));
     const DateRange days = *PeriodDays(shown.seltype, shown.time1, shown.time2);
 
-    std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < data_.gifts.size(); ++i) {
-        if (days.Holds(data_.gifts[i].date)) order.push_back(i);
-    }
-    // Newest first; of two gifts at the same second, the one recorded later.
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    // Dates descend along the newest-first order, so the period's gifts are one run of it.
+    const std::vector<std::size_t>& order = NewestFirst();
+    const auto dateOf = [this](std::size_t i) -> const std::string& { return data_.gifts[i].date; };
+    const auto begin = std::partition_point(order.begin(), order.end(),
+                                            [&](std::size_t i) { return dateOf(i) > days.last; });
+    const auto end = std::partition_point(begin, order.end(),
+                                          [&](std::size_t i) { return dateOf(i) >= days.first; });
+    const auto periodGifts = static_cast<std::size_t>(end - begin);
+    const auto [first, last] = PageSlice(periodGifts, shown.page);
+    std::vector<Gift> gifts;
+    for (auto i = begin + first; i != begin + last; ++i) gifts.push_back(data_.gifts[*i]);
+    return HtmlReply(ProfitPage(gifts, periodGifts, shown));
+}
+
+const std::vector<std::size_t>& SiteState::NewestFirst() {
+    if (newestFirstKnown_) return newestFirst_;
+    newestFirst_.resize(data_.gifts.size());
+    std::iota(newestFirst_.begin(), newestFirst_.end(), std::size_t{0});
+    std::sort(newestFirst_.begin(), newestFirst_.end(), [&](std::size_t a, std::size_t b) {
         const Gift& x = data_.gifts[a];
         const Gift& y = data_.gifts[b];
         if (x.date != y.date) return x.date > y.date;
         if (x.time != y.time) return x.time > y.time;
         return a > b;
     });
-    std::vector<Gift> gifts;
-    for (const auto i : order) gifts.push_back(data_.gifts[i]);
-    return HtmlReply(ProfitPage(gifts, shown));
+    newestFirstKnown_ = true;
+    return newestFirst_;
 }
 
 Reply SiteState::AddAdmin(const Incoming& request, const Session& session) {
@@ -257,11 +270,13 @@ SiteData SiteState::Data() const {
 void SiteState::SetData(SiteData data) {
     std::lock_guard lock(mutex_);
     data_ = std::move(data);
+    newestFirstKnown_ = false;
 }
 
 void SiteState::AddGift(Gift gift) {
     std::lock_guard lock(mutex_);
     data_.gifts.push_back(std::move(gift));
+    newestFirstKnown_ = false;
 }
 
 void SiteState::SetPage(std::string pathAndQuery, std::string body) {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "site/site_codec.h"
 #include "site/site_data.h"
@@ -62,6 +63,9 @@ private:
     Reply RemoveAdmin(const std::string& query);
     std::string TodayLocked() const;
     std::string RandomHex(int bytes);
+    // The indexes of every gift, newest first: by date, then time, descending; of two gifts at
+    // the same second, the one recorded later first. Sorted once after the gifts change.
+    const std::vector<std::size_t>& NewestFirst();
 
     mutable std::mutex mutex_;
     SiteData data_;
@@ -69,6 +73,8 @@ private:
     std::map<std::string, std::string> captchaOfVisitor_;
     std::map<std::string, Session> sessions_;  // by login cookie
     std::map<std::string, std::string> pages_;
+    std::vector<std::size_t> newestFirst_;
+    bool newestFirstKnown_ = false;  // false: the gifts changed since newestFirst_ was sorted
     std::string lastCaptcha_;
     std::mt19937 random_;
 };

@@ -296,6 +296,7 @@ TEST_F(SettingsTest, NamesAndValuesThatCannotBeStoredLeaveTheFileAlone) {
         {"NUL in the value", "a", "k", std::string("one\0two", 7)},
         {"line break in the section", "a\nb", "k", "v"},
         {"']' in the section", "a]b", "k", "v"},
+        {"section ending in a cut-short character, which takes the ']'", "a\x81", "k", "v"},
         {"'=' in the key", "a", "k=x", "v"},
         {"key starting with '['", "a", "[k]", "v"},
         {"blank section", " \t", "k", "v"},

@@ -25,8 +25,6 @@ constexpr PCRE2_SIZE kJitStackStart = 32 * 1024;
 constexpr PCRE2_SIZE kJitStackMax = 1024 * 1024;
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
@@ -96,6 +94,7 @@ RegexObject RegexObject::Clone() const {
     copy.compiled_ = compiled_;
     copy.matches_ = matches_;
     copy.subject_ = subject_;
+    copy.subjectText_ = subjectText_;
     return copy;
 }
 
@@ -103,12 +102,12 @@ bool RegexObject::Create(std::string_view pattern, std::string_view subject, boo
                          bool multiline, bool global, bool quoteToken) {
     compiled_.reset();
     matches_.reset();
-    offsetUnit_ = 0;
-    offsetByte_ = 0;
+    unitOffsets_.clear();
 
     auto compiled = std::make_shared<Compiled>();
     compiled->pattern = quoteToken ? ReplaceText(pattern, kQuoteToken, "\"", true) : Text(pattern);
     subject_ = AnsiToUtf16(subject);
+    subjectText_ = subject.substr(0, subject.find('\0'));  // as far as the conversion reads
 
     std::uint32_t options = kBaseOptions;
     if (!caseSensitive) options |= PCRE2_CASELESS;
@@ -170,22 +169,10 @@ int RegexObject::SubMatchCount() const {
 }
 
 int RegexObject::ByteOffset(std::uint32_t unit) const {
-    if (unit > 0 && unit < subject_.size() && IsLowSurrogate(subject_[unit]) &&
-        IsHighSurrogate(subject_[unit - 1])) {
-        --unit;
-    }
-    if (unit < offsetUnit_) {
-        offsetUnit_ = 0;
-        offsetByte_ = 0;
-    }
-    // GB18030 is stateless, so the lengths of consecutive pieces add up. The
-    // plain conversion (no composition of combining marks) gives back the
-    // subject's own bytes.
-    const std::u16string_view piece =
-        std::u16string_view(subject_).substr(offsetUnit_, unit - offsetUnit_);
-    offsetByte_ += static_cast<int>(Utf16ToMultiByte(piece, CodePage::Ansi).size());
-    offsetUnit_ = unit;
-    return offsetByte_;
+    // Made from the subject's own bytes, so an ill-formed part counts as the bytes it has, not
+    // as the four of the U+FFFD that stands for it.
+    if (unitOffsets_.size() != subject_.size()) AnsiToUtf16(subjectText_, unitOffsets_);
+    return static_cast<int>(unit < unitOffsets_.size() ? unitOffsets_[unit] : subjectText_.size());
 }
 
 Text RegexObject::GroupText(int matchIndex, int group, int* firstIndex) const {

@@ -34,9 +34,11 @@ std::optional<Text> ReadRosterPage(Window& window, const Text& base, int page,
     return Utf8ToAnsi(BytesToText(response.body));
 }
 
-// The rows of one page, columns uid, nickname, date.
-std::vector<ListView::Row> AdminRows(RegexObject& regex, const Text& page) {
-    regex.Create(kAdminRowPattern, page);
+}  // namespace
+
+std::vector<ListView::Row> AdminRowsOf(std::string_view pageText) {
+    RegexObject regex;
+    regex.Create(kAdminRowPattern, pageText);
     std::vector<ListView::Row> rows;
     rows.reserve(regex.MatchCount());
     for (int match = 1; match <= regex.MatchCount(); ++match) {
@@ -47,12 +49,9 @@ std::vector<ListView::Row> AdminRows(RegexObject& regex, const Text& page) {
     return rows;
 }
 
-}  // namespace
-
 void CheckRoster(Window& window, std::string_view baseAddress) {
     const Text base(baseAddress);
     const std::stop_token stop = ThisWorkerStopToken();
-    RegexObject regex;
     StatusBar& status = window.Status(kRosterStatus);
     ListView& roster = window.List(kRosterList);
     status.SetText(Utf8ToAnsi(kChecking));
@@ -65,7 +64,7 @@ void CheckRoster(Window& window, std::string_view baseAddress) {
     for (int page = 1; page <= pages; ++page) {
         const std::optional<Text> text = ReadRosterPage(window, base, page, stop);
         if (!text) return;
-        roster.AppendRows(AdminRows(regex, *text));
+        roster.AppendRows(AdminRowsOf(*text));
     }
     status.SetText(Utf8ToAnsi(kChecked));
 }

@@ -21,8 +21,8 @@ constexpr std::uint32_t kBaseOptions = PCRE2_ALT_BSUX | PCRE2_ALLOW_EMPTY_CLASS 
                                        PCRE2_MATCH_UNSET_BACKREF | PCRE2_DOLLAR_ENDONLY |
                                        PCRE2_NEVER_UTF | PCRE2_NEVER_UCP;
 
-constexpr PCRE2_SIZE kJitStackStart = 32 * 1024;
-constexpr PCRE2_SIZE kJitStackMax = 1024 * 1024;
+constexpr PCRE2_SIZE kJitStackStart = PCRE2_SIZE{32} * 1024;
+constexpr PCRE2_SIZE kJitStackMax = PCRE2_SIZE{1024} * 1024;
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -146,8 +146,8 @@ bool RegexObject::Run(bool global) {
             pcre2_match(compiled_->code, units, length, start, 0, state_->data, state_->context);
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc <= 0) return false;  // a match or resource limit was hit
-        for (std::uint32_t g = 0; g <= groups; ++g) {
-            const bool set = g < static_cast<std::uint32_t>(rc) && ovector[2 * g] != PCRE2_UNSET;
+        for (std::size_t g = 0; g <= groups; ++g) {
+            const bool set = g < static_cast<std::size_t>(rc) && ovector[2 * g] != PCRE2_UNSET;
             matches->offsets.push_back(set ? static_cast<std::uint32_t>(ovector[2 * g]) : kUnset);
             matches->offsets.push_back(set ? static_cast<std::uint32_t>(ovector[2 * g + 1])
                                            : kUnset);
@@ -179,7 +179,7 @@ Text RegexObject::GroupText(int matchIndex, int group, int* firstIndex) const {
     const std::uint32_t* match = nullptr;
     if (matchIndex >= 1 && matchIndex <= MatchCount() && group >= 0 &&
         static_cast<std::uint32_t>(group) <= matches_->groups) {
-        match = matches_->Match(matchIndex) + 2 * group;
+        match = matches_->Match(matchIndex) + 2 * static_cast<std::size_t>(group);
     }
     const bool found = match != nullptr && match[0] != kUnset;
     if (firstIndex != nullptr) *firstIndex = found ? ByteOffset(match[0]) : -1;
@@ -208,7 +208,7 @@ Text RegexObject::ReplaceMatches(std::string_view replacement) const {
         const std::uint32_t* match = matches_->Match(m);
         out.append(subject.substr(copied, match[0] - copied));
         copied = match[1];
-        auto appendGroup = [&](std::uint32_t g) {
+        auto appendGroup = [&](std::size_t g) {
             if (match[2 * g] != kUnset) {
                 out.append(subject.substr(match[2 * g], match[2 * g + 1] - match[2 * g]));
             }

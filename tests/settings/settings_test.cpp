@@ -550,9 +550,10 @@ TEST_F(SettingsTest, SiteBaseAddressFallsBackToTheDefault) {
         {kSite + "=", fallback},
         {kSite + "=/", fallback},
     };
+    const std::string head = "[" + kSection + "]\n" + kAccount + "=owner\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.value_or("(none)"));
-        PutFile(file_, "[" + kSection + "]\n" + kAccount + "=owner\n" + c.line.value_or("") + "\n");
+        PutFile(file_, head + c.line.value_or("") + "\n");
         EXPECT_EQ(SiteBaseAddress(file_, fallback), c.expected);
     }
 }

@@ -185,6 +185,7 @@ Reply SiteState::Profit(const std::string& query) {
         return a > b;
     });
     std::vector<Gift> gifts;
+    gifts.reserve(order.size());
     for (const auto i : order) gifts.push_back(data_.gifts[i]);
     return HtmlReply(ProfitPage(gifts, shown));
 }

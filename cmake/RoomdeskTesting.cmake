@@ -1,10 +1,22 @@
 include(GoogleTest)
 
-# roomdesk_add_test(<name> LIBS <libraries>... SOURCES <sources>...): one
+# Permission bits do not bind root, so a test of what they refuse proves nothing as root. When the
+# suite runs as root, ROOMDESK_TEST_USER names an unprivileged user (scripts/test-user.sh) that
+# runs the tests marked UNPRIVILEGED; empty, they run as whoever runs CTest.
+set(ROOMDESK_TEST_USER "" CACHE STRING "The user that runs the UNPRIVILEGED tests")
+
+# roomdesk_add_test(<name> [UNPRIVILEGED] LIBS <libraries>... SOURCES <sources>...): one
 # GoogleTest executable whose cases CTest discovers one by one.
 function(roomdesk_add_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "UNPRIVILEGED" "" "LIBS;SOURCES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  if(ARG_UNPRIVILEGED AND ROOMDESK_TEST_USER)
+    # gtest_discover_tests puts a target's emulator before every command it runs, the listing of
+    # the cases and each case; before CMake 3.29 (TEST_LAUNCHER) it is the one way to prefix them.
+    find_program(ROOMDESK_SETPRIV setpriv REQUIRED)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+      "${ROOMDESK_SETPRIV};--reuid=${ROOMDESK_TEST_USER};--regid=${ROOMDESK_TEST_USER};--init-groups")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
 endfunction()

@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-apps imagemagick fonts-wqy-microhei
   curl zlib1g-dev
   librsvg2-bin appstream desktop-file-utils dpkg-dev debootstrap
+  clang libclang-rt-14-dev llvm clang-tidy clang-format
 )
 
 missing=()

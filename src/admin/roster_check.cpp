@@ -33,9 +33,11 @@ RosterPage RosterPageOf(const WebResponse& response) {
 
 Text PageUrl(const Text& base, int page) { return base + Text(kPagePath) + NumberToText(page); }
 
-// The rows of one page, columns uid, nickname, date.
-std::vector<ListView::Row> AdminRows(RegexObject& regex, const Text& page) {
-    regex.Create(kAdminRowPattern, page);
+}  // namespace
+
+std::vector<ListView::Row> AdminRowsOf(std::string_view pageText) {
+    RegexObject regex;
+    regex.Create(kAdminRowPattern, pageText);
     std::vector<ListView::Row> rows;
     rows.reserve(regex.MatchCount());
     for (int match = 1; match <= regex.MatchCount(); ++match) {
@@ -46,12 +48,9 @@ std::vector<ListView::Row> AdminRows(RegexObject& regex, const Text& page) {
     return rows;
 }
 
-}  // namespace
-
 void CheckRoster(Window& window, std::string_view baseAddress, int pagesInFlight) {
     const Text base(baseAddress);
     const std::stop_token stop = ThisWorkerStopToken();
-    RegexObject regex;
     StatusBar& status = window.Status(kRosterStatus);
     ListView& roster = window.List(kRosterList);
     status.SetText(Utf8ToAnsi(kChecking));
@@ -70,7 +69,7 @@ void CheckRoster(Window& window, std::string_view baseAddress, int pagesInFlight
     WebRequests(requests, pagesInFlight, stop, [&](std::size_t, const WebResponse& response) {
         const RosterPage page = RosterPageOf(response);
         if (page.failure.empty()) {
-            roster.AppendRows(AdminRows(regex, page.text));
+            roster.AppendRows(AdminRowsOf(page.text));
         } else if (pages.failed++ == 0) {
             pages.firstFailure = page.failure;
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "pager/pager.h"
 #include "toolkit/window.h"
@@ -15,6 +16,10 @@ inline constexpr std::string_view kAdminRowPattern =
 
 // The text of 状态条2 when a check has read every page, UTF-8.
 inline constexpr std::string_view kRosterCheckedText = "后宫检查完毕！";
+
+// The rows of one roster page, columns uid, nickname, date: one per match of kAdminRowPattern,
+// in page order, each cell's HTML text decoded.
+std::vector<ListView::Row> AdminRowsOf(std::string_view pageText);
 
 // The body of a roster worker. Writes "正在检查后宫！" to 状态条2, empties 超级列表框9, reads
 // the page count ("共 N 页") from roster page 1, then reads pages 1 to N and appends one row per

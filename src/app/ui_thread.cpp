@@ -1,17 +1,24 @@
 #include "app/ui_thread.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 #include <chrono>
-#include <condition_variable>
 
 #include "toolkit/worker.h"
 
 namespace roomdesk {
 
-WindowThread::WindowThread() = default;
+namespace {
+
+// The event that wakes the window's thread for one queued call.
+constexpr QEvent::Type kRunQueued = QEvent::User;
+
+}  // namespace
+
+WindowThread::WindowThread() : anchor_(*this) {}
 
 bool WindowThread::OnThread() const { return QThread::currentThread() == anchor_.thread(); }
 
@@ -20,31 +27,48 @@ bool WindowThread::Dispatch(const std::function<void()>& call) {
         call();
         return true;
     }
+    Queued queued{call};
+    std::unique_lock lock(mutex_);
+    if (closing_) return false;
+    queue_.push_back(&queued);
+    // Posted under the lock, so the event is made before the window's thread can take the lock
+    // to read it.
+    QCoreApplication::postEvent(&anchor_, new QEvent(kRunQueued));
+    answered_.wait(lock, [&] { return queued.answered; });
+    return queued.ran;
+}
+
+bool WindowThread::Anchor::event(QEvent* event) {
+    return owner_.RunFirstQueued(*event) || QObject::event(event);
+}
+
+bool WindowThread::RunFirstQueued(const QEvent& event) {
+    Queued* queued = nullptr;
     {
         std::lock_guard lock(mutex_);
-        if (closing_) return false;
-        ++pending_;
+        // Read under the lock: the event was made on the posting thread, and only our lock shows
+        // that hand-over to ThreadSanitizer.
+        if (event.type() != kRunQueued) return false;
+        if (queue_.empty()) return true;  // refused by DrainPending already
+        queued = queue_.front();
+        queue_.pop_front();
+        if (closing_) {
+            Answer(*queued, false);
+            return true;
+        }
     }
-    bool ran = false;
-    // If the anchor went away with the event still queued, Qt releases the caller without
-    // running the call: `ran` stays false.
-    QMetaObject::invokeMethod(
-        &anchor_,
-        [&] {
-            bool refused;
-            {
-                std::lock_guard lock(mutex_);
-                --pending_;
-                refused = closing_;
-            }
-            if (refused) return;
-            ++runningForeign_;
-            call();
-            --runningForeign_;
-            ran = true;
-        },
-        Qt::BlockingQueuedConnection);
-    return ran;
+    ++runningForeign_;
+    queued->call();
+    --runningForeign_;
+    std::lock_guard lock(mutex_);
+    Answer(*queued, true);
+    return true;
+}
+
+void WindowThread::Answer(Queued& queued, bool ran) {
+    queued.answered = true;
+    queued.ran = ran;
+    answered_.notify_all();
 }
 
 void WindowThread::BeginClosing() {
@@ -52,21 +76,10 @@ void WindowThread::BeginClosing() {
     closing_ = true;
 }
 
-bool WindowThread::Closing() const {
-    std::lock_guard lock(mutex_);
-    return closing_;
-}
-
 void WindowThread::DrainPending() {
-    while (true) {
-        {
-            std::lock_guard lock(mutex_);
-            if (pending_ == 0) return;
-        }
-        // A call counted as pending is queued or about to be; its posting wakes this wait.
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
-                                        QEventLoop::ExcludeUserInputEvents);
-    }
+    std::lock_guard lock(mutex_);
+    for (Queued* queued : queue_) Answer(*queued, false);
+    queue_.clear();
 }
 
 void WindowThread::Yield() {

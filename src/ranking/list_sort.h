@@ -39,6 +39,8 @@ struct SortDateTime {
     int hour = 0;
     int minute = 0;
     int second = 0;
+    // clang-tidy 14 takes the 0 that a defaulted <=> compares with for a null pointer.
+    // NOLINTNEXTLINE(modernize-use-nullptr)
     friend auto operator<=>(const SortDateTime&, const SortDateTime&) = default;
 };
 

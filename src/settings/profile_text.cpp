@@ -24,6 +24,13 @@ bool HasLineBreakOrNul(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != kNone;
 }
 
+// True when the header "[" + section + "]" reads back as that section: no "]" stands in the
+// name, and its last character is not cut short, which would take the closing "]" as its trail
+// byte.
+bool ClosesAfterName(std::string_view section) {
+    return FindText(Text(section) + "]", "]") == TextLength(section) + 1;
+}
+
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
 bool IsQuoted(std::string_view value) {
@@ -129,7 +136,7 @@ std::optional<Text> SetProfileValue(std::string_view content, std::string_view s
     section = TrimBlanks(section);
     key = TrimBlanks(key);
     if (section.empty() || key.empty() || HasLineBreakOrNul(section) || HasLineBreakOrNul(key) ||
-        HasLineBreakOrNul(value) || FindText(section, "]") > 0 || key.find('=') != kNone ||
+        HasLineBreakOrNul(value) || !ClosesAfterName(section) || key.find('=') != kNone ||
         key.front() == '[') {
         return std::nullopt;
     }

@@ -34,7 +34,9 @@ std::optional<Text> FindProfileValue(std::string_view content, std::string_view 
 // would not read back as written (blanks at an end, or enclosed in a matching
 // pair of quotes) is stored between double quotes. nullopt when a name is empty
 // or a name or the value cannot be stored: a line break or NUL anywhere, a "]"
-// in the section, a "=" in the key or a key that starts with "[".
+// in the section or a last character of it cut short (a lone byte of 0x80 or
+// above, which would take the closing "]"), a "=" in the key or a key that
+// starts with "[".
 std::optional<Text> SetProfileValue(std::string_view content, std::string_view section,
                                     std::string_view key, std::string_view value);
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace roomdesk {
 namespace {
@@ -21,6 +22,11 @@ namespace {
 // stretch ends before the first run of at least this many ASCII units, so short
 // gaps between non-ASCII characters stay inside one stretch.
 constexpr size_t kMinAsciiRun = 16;
+
+// A GB18030 character may end with one or two ASCII bytes (81 30 81 30 is
+// U+0080), so a stretch of GB18030 bytes takes that many bytes of the ASCII run
+// after it; UTF-8 characters never hold an ASCII byte.
+constexpr size_t kGb18030AsciiEnding = 2;
 
 // Number of ASCII units at the start of `s`, eight bytes at a time.
 size_t AsciiPrefix(std::string_view s) {
@@ -178,14 +184,23 @@ private:
     std::array<std::uint16_t, 0x10000> codes_{};
 };
 
-int32_t IcuDecode(std::string_view bytes, CodePage codePage, char16_t* out) {
+// With `offsets` (GB18030 only), also writes for each unit the offset in `bytes` of the first
+// byte of its character.
+int32_t IcuDecode(std::string_view bytes, CodePage codePage, char16_t* out,
+                  int32_t* offsets = nullptr) {
     UErrorCode error = U_ZERO_ERROR;
     const auto length = static_cast<int32_t>(bytes.size());
     int32_t written = 0;
     if (codePage == CodePage::Utf8) {
         u_strFromUTF8WithSub(out, length, &written, bytes.data(), length, 0xFFFD, nullptr, &error);
     } else {
-        written = ucnv_toUChars(Gb18030(), out, length, bytes.data(), length, &error);
+        UConverter* converter = Gb18030();
+        ucnv_resetToUnicode(converter);
+        const char* source = bytes.data();
+        UChar* target = out;
+        ucnv_toUnicode(converter, &target, out + length, &source, bytes.data() + length, offsets,
+                       true, &error);
+        written = static_cast<int32_t>(target - out);
     }
     return U_SUCCESS(error) ? written : 0;
 }
@@ -265,16 +280,47 @@ size_t DecodeCommonGb18030(std::string_view bytes, char16_t*& p) {
     return i;
 }
 
+// Appends, for each of the units from `unit` to `end` that DecodeCommonGb18030 wrote, `at` plus
+// the offset of its character's first byte: ASCII takes one byte, a two-byte character one unit,
+// and a four-byte character of the supplementary planes a surrogate pair.
+void AppendCommonOffsets(const char16_t* unit, const char16_t* end, std::uint32_t at,
+                         std::vector<std::uint32_t>& offsets) {
+    for (; unit < end; ++unit) {
+        offsets.push_back(at);
+        if (*unit < 0x80) {
+            at += 1;
+        } else if (U16_IS_LEAD(*unit)) {
+            offsets.push_back(at);
+            ++unit;
+            at += 4;
+        } else {
+            at += 2;
+        }
+    }
+}
+
 // Appends the UTF-16 units of a stretch of bytes. Ill-formed sequences become
-// U+FFFD. A byte never gives more than one unit.
-void AppendDecoded(std::string_view bytes, CodePage codePage, std::u16string& out) {
+// U+FFFD. A byte never gives more than one unit. With `offsets` (GB18030 only),
+// also appends for each unit `base` plus the offset in `bytes` of the first byte
+// of its character.
+void AppendDecoded(std::string_view bytes, CodePage codePage, std::u16string& out,
+                   std::vector<std::uint32_t>* offsets = nullptr, std::uint32_t base = 0) {
     const size_t old = out.size();
     out.resize(old + bytes.size());
     char16_t* p = out.data() + old;
     // ICU takes the rest of the stretch from the first rare character on (a
     // four-byte character of the BMP, bytes that are no character).
     const size_t i = codePage == CodePage::Ansi ? DecodeCommonGb18030(bytes, p) : 0;
-    if (i < bytes.size()) p += IcuDecode(bytes.substr(i), codePage, p);
+    if (offsets != nullptr) AppendCommonOffsets(out.data() + old, p, base, *offsets);
+    if (i < bytes.size()) {
+        std::vector<int32_t> rest(offsets != nullptr ? bytes.size() - i : 0);
+        const int32_t written =
+            IcuDecode(bytes.substr(i), codePage, p, offsets != nullptr ? rest.data() : nullptr);
+        for (int32_t k = 0; offsets != nullptr && k < written; ++k) {
+            offsets->push_back(base + static_cast<std::uint32_t>(i + rest[k]));
+        }
+        p += written;
+    }
     out.resize(static_cast<size_t>(p - out.data()));
 }
 
@@ -414,9 +460,7 @@ Text Recode(std::string_view text, CodePage from, CodePage to) {
     Text out;
     out.reserve(text.size());
     std::u16string units;
-    // A GB18030 character may end with one or two ASCII bytes (81 30 81 30 is
-    // U+0080); UTF-8 characters never hold an ASCII byte.
-    const size_t keepAfter = from == CodePage::Ansi ? 2 : 0;
+    const size_t keepAfter = from == CodePage::Ansi ? kGb18030AsciiEnding : 0;
     ForEachStretch(
         text, 0, keepAfter, [&](std::string_view run) { out += run; },
         [&](std::string_view stretch) {
@@ -582,7 +626,7 @@ std::u16string MultiByteToUtf16(std::string_view text, CodePage codePage) {
     text = UpToZero(text);
     std::u16string out;
     out.reserve(text.size());
-    const size_t keepAfter = codePage == CodePage::Ansi ? 2 : 0;
+    const size_t keepAfter = codePage == CodePage::Ansi ? kGb18030AsciiEnding : 0;
     ForEachStretch(
         text, 0, keepAfter, [&](std::string_view run) { AppendAscii(run, out); },
         [&](std::string_view stretch) { AppendDecoded(stretch, codePage, out); });
@@ -600,6 +644,27 @@ Text Utf16ToMultiByte(std::u16string_view units, CodePage codePage) {
 }
 
 std::u16string AnsiToUtf16(std::string_view text) { return MultiByteToUtf16(text, CodePage::Ansi); }
+
+std::u16string AnsiToUtf16(std::string_view text, std::vector<std::uint32_t>& offsets) {
+    text = UpToZero(text);
+    std::u16string out;
+    out.reserve(text.size());
+    offsets.clear();
+    offsets.reserve(text.size());
+    const auto offsetOf = [&](std::string_view part) {
+        return static_cast<std::uint32_t>(part.data() - text.data());
+    };
+    ForEachStretch(
+        text, 0, kGb18030AsciiEnding,
+        [&](std::string_view run) {
+            AppendAscii(run, out);
+            for (std::uint32_t k = 0; k < run.size(); ++k) offsets.push_back(offsetOf(run) + k);
+        },
+        [&](std::string_view stretch) {
+            AppendDecoded(stretch, CodePage::Ansi, out, &offsets, offsetOf(stretch));
+        });
+    return out;
+}
 
 Text Utf16ToAnsi(std::u16string_view units) {
     units = UpToZero(units);

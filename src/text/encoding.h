@@ -23,8 +23,10 @@
 // All functions are pure and may be called from any thread at the same time.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/text_ops.h"
 
@@ -49,6 +51,10 @@ enum class CodePage { Ansi, Utf8 };
 std::u16string MultiByteToUtf16(std::string_view text, CodePage codePage = CodePage::Utf8);
 Text Utf16ToMultiByte(std::u16string_view units, CodePage codePage = CodePage::Ansi);
 std::u16string AnsiToUtf16(std::string_view text);
+// AnsiToUtf16, also giving for each unit the byte offset in `text` of the
+// character it comes from, that is of its first byte: both units of a surrogate
+// pair point there, and so does the U+FFFD of an ill-formed part.
+std::u16string AnsiToUtf16(std::string_view text, std::vector<std::uint32_t>& offsets);
 // Like Utf16ToMultiByte to the system code page, but a character followed by
 // combining marks is first written as the precomposed character where Unicode
 // has one (e + U+0301 gives é). Only adjacent pairs are composed: marks are not

@@ -21,12 +21,10 @@ constexpr std::uint32_t kBaseOptions = PCRE2_ALT_BSUX | PCRE2_ALLOW_EMPTY_CLASS 
                                        PCRE2_MATCH_UNSET_BACKREF | PCRE2_DOLLAR_ENDONLY |
                                        PCRE2_NEVER_UTF | PCRE2_NEVER_UCP;
 
-constexpr PCRE2_SIZE kJitStackStart = 32 * 1024;
-constexpr PCRE2_SIZE kJitStackMax = 1024 * 1024;
+constexpr PCRE2_SIZE kJitStackStart = PCRE2_SIZE{32} * 1024;
+constexpr PCRE2_SIZE kJitStackMax = PCRE2_SIZE{1024} * 1024;
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
@@ -96,6 +94,7 @@ RegexObject RegexObject::Clone() const {
     copy.compiled_ = compiled_;
     copy.matches_ = matches_;
     copy.subject_ = subject_;
+    copy.subjectText_ = subjectText_;
     return copy;
 }
 
@@ -103,12 +102,12 @@ bool RegexObject::Create(std::string_view pattern, std::string_view subject, boo
                          bool multiline, bool global, bool quoteToken) {
     compiled_.reset();
     matches_.reset();
-    offsetUnit_ = 0;
-    offsetByte_ = 0;
+    unitOffsets_.clear();
 
     auto compiled = std::make_shared<Compiled>();
     compiled->pattern = quoteToken ? ReplaceText(pattern, kQuoteToken, "\"", true) : Text(pattern);
     subject_ = AnsiToUtf16(subject);
+    subjectText_ = subject.substr(0, subject.find('\0'));  // as far as the conversion reads
 
     std::uint32_t options = kBaseOptions;
     if (!caseSensitive) options |= PCRE2_CASELESS;
@@ -147,8 +146,8 @@ bool RegexObject::Run(bool global) {
             pcre2_match(compiled_->code, units, length, start, 0, state_->data, state_->context);
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc <= 0) return false;  // a match or resource limit was hit
-        for (std::uint32_t g = 0; g <= groups; ++g) {
-            const bool set = g < static_cast<std::uint32_t>(rc) && ovector[2 * g] != PCRE2_UNSET;
+        for (std::size_t g = 0; g <= groups; ++g) {
+            const bool set = g < static_cast<std::size_t>(rc) && ovector[2 * g] != PCRE2_UNSET;
             matches->offsets.push_back(set ? static_cast<std::uint32_t>(ovector[2 * g]) : kUnset);
             matches->offsets.push_back(set ? static_cast<std::uint32_t>(ovector[2 * g + 1])
                                            : kUnset);
@@ -170,29 +169,17 @@ int RegexObject::SubMatchCount() const {
 }
 
 int RegexObject::ByteOffset(std::uint32_t unit) const {
-    if (unit > 0 && unit < subject_.size() && IsLowSurrogate(subject_[unit]) &&
-        IsHighSurrogate(subject_[unit - 1])) {
-        --unit;
-    }
-    if (unit < offsetUnit_) {
-        offsetUnit_ = 0;
-        offsetByte_ = 0;
-    }
-    // GB18030 is stateless, so the lengths of consecutive pieces add up. The
-    // plain conversion (no composition of combining marks) gives back the
-    // subject's own bytes.
-    const std::u16string_view piece =
-        std::u16string_view(subject_).substr(offsetUnit_, unit - offsetUnit_);
-    offsetByte_ += static_cast<int>(Utf16ToMultiByte(piece, CodePage::Ansi).size());
-    offsetUnit_ = unit;
-    return offsetByte_;
+    // Made from the subject's own bytes, so an ill-formed part counts as the bytes it has, not
+    // as the four of the U+FFFD that stands for it.
+    if (unitOffsets_.size() != subject_.size()) AnsiToUtf16(subjectText_, unitOffsets_);
+    return static_cast<int>(unit < unitOffsets_.size() ? unitOffsets_[unit] : subjectText_.size());
 }
 
 Text RegexObject::GroupText(int matchIndex, int group, int* firstIndex) const {
     const std::uint32_t* match = nullptr;
     if (matchIndex >= 1 && matchIndex <= MatchCount() && group >= 0 &&
         static_cast<std::uint32_t>(group) <= matches_->groups) {
-        match = matches_->Match(matchIndex) + 2 * group;
+        match = matches_->Match(matchIndex) + 2 * static_cast<std::size_t>(group);
     }
     const bool found = match != nullptr && match[0] != kUnset;
     if (firstIndex != nullptr) *firstIndex = found ? ByteOffset(match[0]) : -1;
@@ -221,7 +208,7 @@ Text RegexObject::ReplaceMatches(std::string_view replacement) const {
         const std::uint32_t* match = matches_->Match(m);
         out.append(subject.substr(copied, match[0] - copied));
         copied = match[1];
-        auto appendGroup = [&](std::uint32_t g) {
+        auto appendGroup = [&](std::size_t g) {
             if (match[2 * g] != kUnset) {
                 out.append(subject.substr(match[2 * g], match[2 * g + 1] - match[2 * g]));
             }

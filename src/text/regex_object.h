@@ -45,6 +45,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/text_ops.h"
 
@@ -90,7 +91,8 @@ public:
     // The text of match `matchIndex` (from 1); the empty text out of range. When
     // `firstIndex` is given it receives the 0-based byte offset in the subject
     // Text at which the match starts (a start between the two units of a
-    // surrogate pair counts as the start of that character), or -1 out of range.
+    // surrogate pair counts as the start of that character, and an ill-formed
+    // part of the subject counts with the bytes it has), or -1 out of range.
     Text MatchText(int matchIndex, int* firstIndex = nullptr) const;
 
     // The text of group `groupIndex` (from 1) of match `matchIndex` (from 1); the
@@ -115,10 +117,10 @@ private:
     std::u16string subject_;
     // Match data, match context and JIT stack of this object, made on first use.
     std::unique_ptr<MatchState> state_;
-    // The last unit position turned into a byte offset, so that ascending
-    // first-index reads walk the subject once.
-    mutable std::uint32_t offsetUnit_ = 0;
-    mutable int offsetByte_ = 0;
+    // The subject as given, and the byte offset in it of each unit of subject_,
+    // made on the first read of a first index.
+    Text subjectText_;
+    mutable std::vector<std::uint32_t> unitOffsets_;
 };
 
 }  // namespace roomdesk

@@ -31,7 +31,7 @@ using HeaderList = std::unique_ptr<curl_slist, HeaderListFree>;
 inline bool AppendHeader(HeaderList& list, const char* line) {
     curl_slist* head = curl_slist_append(list.get(), line);
     if (head == nullptr) return false;
-    list.release();
+    static_cast<void>(list.release());  // its nodes begin the list at `head` now
     list.reset(head);
     return true;
 }

@@ -32,6 +32,7 @@
 
 #include "app/qt_window.h"
 #include "app/tab_control.h"
+#include "app/ui_thread.h"
 #include "skin/skin.h"
 #include "text/encoding.h"
 #include "toolkit/worker.h"
@@ -591,13 +592,12 @@ void MainWindowTest::workerCallTakesEffectBeforeReturn() {
     std::atomic<bool> go{false}, parked{false}, done{false};
     bool returnedWhileParked = true;
     bool landed = false;
+    WindowThread checks;  // the worker's way to check on the window's thread
     std::thread worker([&] {
         while (!go) std::this_thread::yield();
         c.write(*window_);
         returnedWhileParked = parked;
-        QMetaObject::invokeMethod(
-            &window_->Frame(), [&] { landed = c.landed(*window_, widget); },
-            Qt::BlockingQueuedConnection);
+        checks.Run([&] { landed = c.landed(*window_, widget); });
         done = true;
     });
     parked = true;

@@ -11,6 +11,7 @@
 #include "ranking/gift_totals.h"
 #include "ranking/list_sort.h"
 #include "reference_ranking.h"
+#include "text/encoding.h"
 #include "toolkit/memory_list_view.h"
 
 namespace roomdesk {
@@ -169,14 +170,8 @@ Text DrawDateKey(Draw& draw) {
     static const std::vector<Text> kFixed = {
         "2015-02-03",
         "2015/2/3",
-        "2015\xC4\xEA"
-        "2\xD4\xC2"
-        "3\xC8\xD5",
-        "2015\xC4\xEA"
-        "2\xD4\xC2"
-        "3\xC8\xD5 10\xCA\xB1"
-        "20\xB7\xD6"
-        "30\xC3\xEB",
+        Utf8ToAnsi("2015年2月3日"),
+        Utf8ToAnsi("2015年2月3日 10时20分30秒"),
         "20150203",
         "20150203102030",
         "2015-02-30",
@@ -218,8 +213,8 @@ Text DrawDateKey(Draw& draw) {
         int value = f == 0 && draw.Chance(0.6) ? draw.Pick(kYears) : draw.Int(0, highs[f]);
         if (f == 1 && draw.Chance(0.3)) value = 2;  // February, for the leap days
         Text digits = std::to_string(value);
-        if (draw.Chance(0.3)) digits = (f == 0 ? "000" : "0") + digits;  // too long
-        if (draw.Chance(0.05)) digits.clear();                           // missing
+        if (draw.Chance(0.3)) digits.insert(0, f == 0 ? "000" : "0");  // too long
+        if (draw.Chance(0.05)) digits.clear();                         // missing
         key += digits + draw.Pick(kSeparators[static_cast<std::size_t>(f)]);
     }
     return key;

@@ -153,6 +153,7 @@ Text SortListView(ListView& list, int columnIndex, bool ascending, bool caseSens
         int row;
     };
     std::vector<Entry> keyList;
+    keyList.reserve(static_cast<std::size_t>(rowCount));
     for (int r = 0; r < rowCount; ++r) keyList.push_back({list.Cell(r, columnIndex), r});
 
     std::vector<int> order;

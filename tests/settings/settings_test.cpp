@@ -296,6 +296,7 @@ TEST_F(SettingsTest, NamesAndValuesThatCannotBeStoredLeaveTheFileAlone) {
         {"NUL in the value", "a", "k", std::string("one\0two", 7)},
         {"line break in the section", "a\nb", "k", "v"},
         {"']' in the section", "a]b", "k", "v"},
+        {"section ending in a cut-short character, which takes the ']'", "a\x81", "k", "v"},
         {"'=' in the key", "a", "k=x", "v"},
         {"key starting with '['", "a", "[k]", "v"},
         {"blank section", " \t", "k", "v"},
@@ -574,9 +575,10 @@ TEST_F(SettingsTest, SiteBaseAddressFallsBackToTheDefault) {
         {kSite + "=", fallback},
         {kSite + "=/", fallback},
     };
+    const std::string head = "[" + kSection + "]\n" + kAccount + "=owner\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.value_or("(none)"));
-        PutFile(file_, "[" + kSection + "]\n" + kAccount + "=owner\n" + c.line.value_or("") + "\n");
+        PutFile(file_, head + c.line.value_or("") + "\n");
         EXPECT_EQ(SiteBaseAddress(file_, fallback), c.expected);
     }
 }

@@ -288,7 +288,8 @@ TEST_F(MainControllerTest, SkinButtonAppliesTheChosenSkinOrAsksForOne) {
 // its events (`windowServed`) before it can end; it gives up after two seconds.
 class SlowFeature : public Feature {
 public:
-    SlowFeature(std::string url, fs::path settings) : url_(std::move(url)), settings_(settings) {}
+    SlowFeature(std::string url, fs::path settings)
+        : url_(std::move(url)), settings_(std::move(settings)) {}
 
     void InstallHandlers(Window& window) override {
         ++installs;

@@ -69,8 +69,12 @@ Browser::Browser(int port) : client_("127.0.0.1", port) {}
 
 httplib::Headers Browser::CookieHeader() const {
     std::string text;
-    for (const auto& [name, value] : cookies_)
-        text += (text.empty() ? "" : "; ") + name + "=" + value;
+    for (const auto& [name, value] : cookies_) {
+        if (!text.empty()) text += "; ";
+        text += name;
+        text += '=';
+        text += value;
+    }
     if (text.empty()) return {};
     return {{"Cookie", text}};
 }

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace roomdesk {
 namespace {
@@ -123,6 +124,36 @@ TEST(Utf16Test, MultiByteToUtf16) {
     EXPECT_EQ(AnsiToUtf16("a"), u"a");
     EXPECT_EQ(AnsiToUtf16(""), u"");
     EXPECT_EQ(AnsiToUtf16(kRi), u"日");
+}
+
+// The byte offset of each unit's character, through the fast path (ASCII, two-byte, supplementary
+// four-byte), through ICU (a four-byte character of the BMP, ill-formed bytes) and across a long
+// ASCII run that splits the text into stretches.
+TEST(Utf16Test, AnsiToUtf16GivesTheByteOffsetOfEachUnit) {
+    const std::string longRun(20, 'a');
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::uint32_t> offsets;
+    } cases[] = {
+        {"every kind of character",
+         "a" + std::string(kZhong) + std::string(kGrinning) +
+             "\x81\x30\x81\x30"
+             "b",
+         {0, 1, 3, 3, 7, 11}},
+        {"ill-formed bytes count as they stand", "\x80x\xFF\x81\x30y", {0, 1, 2, 3, 4, 5}},
+        {"cut short at the end", "a\x81\x30\x81", {0, 1}},
+        {"stretches around a long ASCII run",
+         std::string(kZhong) + longRun + std::string(kRi),
+         {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}},
+        {"up to the first NUL", std::string("a\0b", 3), {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint32_t> offsets{99};
+        EXPECT_EQ(AnsiToUtf16(c.text, offsets), AnsiToUtf16(c.text));
+        EXPECT_EQ(offsets, c.offsets);
+    }
 }
 
 TEST(Utf16Test, Utf16ToMultiByte) {

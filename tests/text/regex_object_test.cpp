@@ -307,14 +307,27 @@ TEST(RegexObjectTest, FirstIndexIsTheByteOffset) {
 }
 
 TEST(RegexObjectTest, FirstIndexCountsTheSubjectsOwnBytes) {
-    // e + U+0301 is 1 + 4 bytes in the subject, even though a converted group
-    // would compose it into the two-byte é.
-    const Text subject = "e\x81\x30\xBC\x37x";
-    RegexObject regex;
-    ASSERT_TRUE(regex.Create("x", subject));
-    int firstIndex = -2;
-    EXPECT_EQ(regex.MatchText(1, &firstIndex), "x");
-    EXPECT_EQ(firstIndex, 5);
+    struct Case {
+        const char* what;
+        Text subject;
+        int expected;  // of the "x"
+    } cases[] = {
+        // e + U+0301 is 1 + 4 bytes in the subject, even though a converted group would compose
+        // it into the two-byte é.
+        {"combining mark", "e\x81\x30\xBC\x37x", 5},
+        // Each ill-formed part is one U+FFFD, four bytes if it were written out; it counts as
+        // the bytes it has.
+        {"ill-formed bytes", "\x80\xFF\xFF\x81\x30x", 5},
+        {"ill-formed bytes in a page", "<td>\xFF</td><td>x</td>", 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegexObject regex;
+        ASSERT_TRUE(regex.Create("x", c.subject));
+        int firstIndex = -2;
+        EXPECT_EQ(regex.MatchText(1, &firstIndex), "x");
+        EXPECT_EQ(firstIndex, c.expected);
+    }
 }
 
 // The row patterns of the gift-income page and of the administrator roster.

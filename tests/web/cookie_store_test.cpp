@@ -78,6 +78,7 @@ TEST_F(CookieStoreTest, CookiesOfOneThreadGoWithRequestsOfAnother) {
 
     // Eight threads set a cookie each at once; a ninth sends them all.
     std::vector<std::thread> setters;
+    setters.reserve(8);
     ClearCookieStore();
     for (int i = 0; i < 8; ++i) {
         setters.emplace_back([&, i] {

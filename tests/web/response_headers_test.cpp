@@ -26,6 +26,13 @@ TEST(CookiesSetBy, TheNameValuePartOfEachSetCookieLine) {
          "x=1; y=2"},
         {"HTTP/1.1 200 OK\r\nSet-Cookie: ccn=deleted; expires=Thu, 01-Jan-1970 00:00:01 GMT\r\n",
          "ccn=deleted"},
+        // An attribute ending in an odd run of bytes of 0x80 and above (UTF-8 "€") does not take
+        // the next line with it.
+        {"HTTP/1.1 200 OK\r\nSet-Cookie: a=1; note=\xE2\x82\xAC\r\nSet-Cookie: ccn=abc; path=/\r\n",
+         "a=1; ccn=abc"},
+        // Nor does a value the ";" after it; trimmed, the value loses its cut-short last byte.
+        {"HTTP/1.1 200 OK\r\nSet-Cookie: a=1\xE2\x82\xAC;path=/\r\nSet-Cookie: b=2\r\n",
+         "a=1\xE2\x82; b=2"},
     };
     for (const auto& c : cases) EXPECT_EQ(CookiesSetBy(c.rawHeaders), c.cookies) << c.rawHeaders;
 }

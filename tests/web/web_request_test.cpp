@@ -205,7 +205,9 @@ TEST_F(WebRequestTest, RedirectsAreFollowedUnlessTheCallerSaysNo) {
         const std::string& second = requests.back();
         const std::string firstLine = second.substr(0, second.find("\r\n"));
         const std::string body = RawHttpServer::Body(second);
-        EXPECT_EQ(body.empty() ? firstLine : firstLine + "|" + body, c.secondRequest);
+        std::string seen = firstLine;
+        if (!body.empty()) seen.append("|").append(body);
+        EXPECT_EQ(seen, c.secondRequest);
         // The store took the cookie of the redirect for the next hop; the
         // headers handed back are the last response's.
         EXPECT_EQ(HeaderLines(second, "cookie"), std::vector<std::string>{"Cookie: hop=1"});

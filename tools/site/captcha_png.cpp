@@ -35,7 +35,7 @@ struct Rgb {
 
 class Canvas {
 public:
-    Canvas() : pixels_(kCaptchaWidth * kCaptchaHeight, Rgb{238, 240, 232}) {}
+    Canvas() : pixels_(std::size_t{kCaptchaWidth} * kCaptchaHeight, Rgb{238, 240, 232}) {}
 
     void Put(int x, int y, Rgb colour) {
         if (x >= 0 && x < kCaptchaWidth && y >= 0 && y < kCaptchaHeight) {
@@ -59,7 +59,7 @@ public:
     // PNG scanlines: each row led by filter type 0, then its RGB bytes.
     std::string Scanlines() const {
         std::string raw;
-        raw.reserve(kCaptchaHeight * (1 + 3 * kCaptchaWidth));
+        raw.reserve(std::size_t{kCaptchaHeight} * (1 + 3 * kCaptchaWidth));
         for (int y = 0; y < kCaptchaHeight; ++y) {
             raw += '\0';
             for (int x = 0; x < kCaptchaWidth; ++x) {

@@ -126,7 +126,7 @@ bool RecordingServer::WaitForRequest(socket_t sock) const {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
     while (svr_sock_ != INVALID_SOCKET) {
-        if (WaitFor(sock, POLLIN, 0, kPollSliceMs * 1000)) return true;
+        if (WaitFor(sock, POLLIN, 0, time_t{kPollSliceMs} * 1000)) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
     }
     return false;

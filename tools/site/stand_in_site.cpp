@@ -23,7 +23,7 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kTestPrefix = "/__test/";
-constexpr std::size_t kProviderChunk = 64 * 1024;
+constexpr std::size_t kProviderChunk = std::size_t{64} * 1024;
 constexpr int kHandlerThreads = 16;  // slow replies and idle keep-alive connections each hold one
 
 bool SameLetters(const std::string& a, const std::string& b) {
@@ -178,7 +178,7 @@ void StandInSite::Impl::Handle(const httplib::Request& req, httplib::Response& r
     const bool drop = fault && fault->dropMidBody;
     if (fault && fault->truncateBody && fillerSize == 0) reply.body.resize(reply.body.size() / 2);
     if (!drop && fillerSize == 0) {
-        res.set_content(reply.body, reply.contentType.c_str());
+        res.set_content(reply.body, reply.contentType);
         return;
     }
     // Streamed: the filler, or a body that stops halfway and drops the connection.
@@ -187,7 +187,7 @@ void StandInSite::Impl::Handle(const httplib::Request& req, httplib::Response& r
     const std::size_t sent = drop ? size / 2 : size;
     auto body = std::make_shared<std::string>(std::move(reply.body));
     res.set_content_provider(
-        declared, reply.contentType.c_str(),
+        declared, reply.contentType,
         [body, sent, fillerSize](std::size_t offset, std::size_t, httplib::DataSink& sink) {
             if (offset >= sent) return false;  // cut: httplib closes the connection
             const std::size_t n = std::min(kProviderChunk, sent - offset);
@@ -326,7 +326,7 @@ void StandInSite::ClearPages() { impl_->state.ClearPages(); }
 std::string ClosedSiteAddress() {
     StandInSite gone{SiteData{}};
     gone.Start();
-    const std::string address = gone.BaseUrl();
+    std::string address = gone.BaseUrl();
     gone.Stop();
     return address;
 }

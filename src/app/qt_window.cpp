@@ -177,67 +177,62 @@ Control& QtWindow::Lookup(std::string_view name, ControlKind kind) {
     return *it->second.control;
 }
 
-ListView& QtWindow::List(std::string_view name) {
-    return static_cast<ListView&>(Lookup(name, ControlKind::ListView));
+ListView& QtWindow::List(ListId id) {
+    return static_cast<ListView&>(Lookup(id.name, ControlKind::ListView));
 }
 
-StatusBar& QtWindow::Status(std::string_view name) {
-    return static_cast<StatusBar&>(Lookup(name, ControlKind::StatusBar));
+StatusBar& QtWindow::Status(StatusBarId id) {
+    return static_cast<StatusBar&>(Lookup(id.name, ControlKind::StatusBar));
 }
 
-EditBox& QtWindow::Edit(std::string_view name) {
-    return static_cast<EditBox&>(Lookup(name, ControlKind::EditBox));
+EditBox& QtWindow::Edit(EditBoxId id) {
+    return static_cast<EditBox&>(Lookup(id.name, ControlKind::EditBox));
 }
 
-ComboBox& QtWindow::Combo(std::string_view name) {
-    return static_cast<ComboBox&>(Lookup(name, ControlKind::ComboBox));
+ComboBox& QtWindow::Combo(ComboBoxId id) {
+    return static_cast<ComboBox&>(Lookup(id.name, ControlKind::ComboBox));
 }
 
-CheckBox& QtWindow::Check(std::string_view name) {
-    return static_cast<CheckBox&>(Lookup(name, ControlKind::CheckBox));
+CheckBox& QtWindow::Check(CheckBoxId id) {
+    return static_cast<CheckBox&>(Lookup(id.name, ControlKind::CheckBox));
 }
 
-PictureBox& QtWindow::Picture(std::string_view name) {
-    return static_cast<PictureBox&>(Lookup(name, ControlKind::PictureBox));
+PictureBox& QtWindow::Picture(PictureBoxId id) {
+    return static_cast<PictureBox&>(Lookup(id.name, ControlKind::PictureBox));
 }
 
-Timer& QtWindow::Clock(std::string_view name) {
-    auto it = controls_.find(name);
-    if (it == controls_.end()) AbortOnControlLookup(name, "timer", {});
-    if (!it->second.timer) AbortOnControlLookup(name, "timer", ControlKindName(it->second.kind));
+Timer& QtWindow::Clock(TimerId id) {
+    auto it = controls_.find(id.name);
+    if (it == controls_.end()) AbortOnControlLookup(id.name, "timer", {});
+    if (!it->second.timer) {
+        AbortOnControlLookup(id.name, "timer", ControlKindName(it->second.kind));
+    }
     return *it->second.timer;
 }
 
-Control& QtWindow::Get(std::string_view name) {
-    auto it = controls_.find(name);
-    if (it == controls_.end()) AbortOnControlLookup(name, "control", {});
-    if (!it->second.control) {
-        AbortOnControlLookup(name, "control", ControlKindName(it->second.kind));
-    }
-    return *it->second.control;
-}
+Control& QtWindow::Button(ButtonId id) { return Lookup(id.name, ControlKind::Button); }
 
-QMenu& QtWindow::Menu(std::string_view name) {
-    auto it = menus_.find(name);
-    if (it == menus_.end()) AbortOnControlLookup(name, "menu", {});
+QMenu& QtWindow::Menu(MenuId menu) {
+    auto it = menus_.find(menu.name);
+    if (it == menus_.end()) AbortOnControlLookup(menu.name, "menu", {});
     return *it->second;
 }
 
-void QtWindow::SetMenuHandler(std::string_view menu, std::string_view item,
-                              std::function<void()> handler) {
+void QtWindow::SetMenuHandler(MenuItemId item, std::function<void()> handler) {
     thread_.Run([&] {
-        auto it = menuHandlers_.find(MenuKey(menu, item));
+        auto it = menuHandlers_.find(MenuKey(item.menu.name, item.text));
         if (it == menuHandlers_.end()) {
-            AbortOnControlLookup(std::string(menu) + " / " + std::string(item), "menu item", {});
+            AbortOnControlLookup(std::string(item.menu.name) + " / " + std::string(item.text),
+                                 "menu item", {});
         }
         it->second = std::move(handler);
     });
 }
 
-void QtWindow::SetMenuOpenHandler(std::string_view menu, std::function<void()> handler) {
+void QtWindow::SetMenuOpenHandler(MenuId menu, std::function<void()> handler) {
     thread_.Run([&] {
-        auto it = menuOpeners_.find(menu);
-        if (it == menuOpeners_.end()) AbortOnControlLookup(menu, "menu", {});
+        auto it = menuOpeners_.find(menu.name);
+        if (it == menuOpeners_.end()) AbortOnControlLookup(menu.name, "menu", {});
         it->second = std::move(handler);
     });
 }

@@ -41,18 +41,17 @@ public:
     // Closes the window if it is still open, joins every worker, then destroys the controls.
     ~QtWindow() override;
 
-    ListView& List(std::string_view name) override;
-    StatusBar& Status(std::string_view name) override;
-    EditBox& Edit(std::string_view name) override;
-    ComboBox& Combo(std::string_view name) override;
-    CheckBox& Check(std::string_view name) override;
-    PictureBox& Picture(std::string_view name) override;
-    Timer& Clock(std::string_view name) override;
-    Control& Get(std::string_view name) override;
+    ListView& List(ListId id) override;
+    StatusBar& Status(StatusBarId id) override;
+    EditBox& Edit(EditBoxId id) override;
+    ComboBox& Combo(ComboBoxId id) override;
+    CheckBox& Check(CheckBoxId id) override;
+    PictureBox& Picture(PictureBoxId id) override;
+    Timer& Clock(TimerId id) override;
+    Control& Button(ButtonId id) override;
 
-    void SetMenuHandler(std::string_view menu, std::string_view item,
-                        std::function<void()> handler) override;
-    void SetMenuOpenHandler(std::string_view menu, std::function<void()> handler) override;
+    void SetMenuHandler(MenuItemId item, std::function<void()> handler) override;
+    void SetMenuOpenHandler(MenuId menu, std::function<void()> handler) override;
     void ShowMessage(const Text& text) override;
     void Yield() override;
     void Wait(int ms) override;
@@ -65,8 +64,7 @@ public:
     void Show();
     // The top-level widget.
     QWidget& Frame() { return *frame_; }
-    // The popup menu of that name, as the layout spells it.
-    QMenu& Menu(std::string_view name);
+    QMenu& Menu(MenuId menu);
     // True from the start of closing on.
     bool Closed() const { return closed_; }
 

@@ -77,33 +77,31 @@ const MemoryWindow::Entry& MemoryWindow::Lookup(std::string_view name, ControlKi
     return it->second;
 }
 
-MemoryListView& MemoryWindow::List(std::string_view name) {
-    return static_cast<MemoryListView&>(*Lookup(name, ControlKind::ListView).control);
+MemoryListView& MemoryWindow::List(ListId id) {
+    return static_cast<MemoryListView&>(*Lookup(id.name, ControlKind::ListView).control);
 }
 
-MemoryStatusBar& MemoryWindow::Status(std::string_view name) {
-    return static_cast<MemoryStatusBar&>(*Lookup(name, ControlKind::StatusBar).control);
+MemoryStatusBar& MemoryWindow::Status(StatusBarId id) {
+    return static_cast<MemoryStatusBar&>(*Lookup(id.name, ControlKind::StatusBar).control);
 }
 
-MemoryEditBox& MemoryWindow::Edit(std::string_view name) {
-    return static_cast<MemoryEditBox&>(*Lookup(name, ControlKind::EditBox).control);
+MemoryEditBox& MemoryWindow::Edit(EditBoxId id) {
+    return static_cast<MemoryEditBox&>(*Lookup(id.name, ControlKind::EditBox).control);
 }
 
-MemoryComboBox& MemoryWindow::Combo(std::string_view name) {
-    return static_cast<MemoryComboBox&>(*Lookup(name, ControlKind::ComboBox).control);
+MemoryComboBox& MemoryWindow::Combo(ComboBoxId id) {
+    return static_cast<MemoryComboBox&>(*Lookup(id.name, ControlKind::ComboBox).control);
 }
 
-MemoryCheckBox& MemoryWindow::Check(std::string_view name) {
-    return static_cast<MemoryCheckBox&>(*Lookup(name, ControlKind::CheckBox).control);
+MemoryCheckBox& MemoryWindow::Check(CheckBoxId id) {
+    return static_cast<MemoryCheckBox&>(*Lookup(id.name, ControlKind::CheckBox).control);
 }
 
-MemoryPictureBox& MemoryWindow::Picture(std::string_view name) {
-    return static_cast<MemoryPictureBox&>(*Lookup(name, ControlKind::PictureBox).control);
+MemoryPictureBox& MemoryWindow::Picture(PictureBoxId id) {
+    return static_cast<MemoryPictureBox&>(*Lookup(id.name, ControlKind::PictureBox).control);
 }
 
-MemoryTimer& MemoryWindow::Clock(std::string_view name) {
-    return *Lookup(name, ControlKind::Timer).timer;
-}
+MemoryTimer& MemoryWindow::Clock(TimerId id) { return *Lookup(id.name, ControlKind::Timer).timer; }
 
 Control& MemoryWindow::Get(std::string_view name) {
     auto it = controls_.find(name);
@@ -113,40 +111,42 @@ Control& MemoryWindow::Get(std::string_view name) {
     return *it->second.control;
 }
 
-MemoryControl& MemoryWindow::Button(std::string_view name) {
-    return static_cast<MemoryControl&>(*Lookup(name, ControlKind::Button).control);
+MemoryControl& MemoryWindow::Button(ButtonId id) {
+    return static_cast<MemoryControl&>(*Lookup(id.name, ControlKind::Button).control);
 }
 
-void MemoryWindow::SetMenuHandler(std::string_view menu, std::string_view item,
-                                  std::function<void()> handler) {
+void MemoryWindow::SetMenuHandler(MenuItemId item, std::function<void()> handler) {
     std::lock_guard lock(mutex_);
-    auto it = menuItems_.find(MenuKey(menu, item));
+    auto it = menuItems_.find(MenuKey(item.menu.name, item.text));
     if (it == menuItems_.end()) {
-        AbortOnControlLookup(std::string(menu) + " / " + std::string(item), "menu item", {});
+        AbortOnControlLookup(std::string(item.menu.name) + " / " + std::string(item.text),
+                             "menu item", {});
     }
     it->second = std::move(handler);
 }
 
-void MemoryWindow::SetMenuOpenHandler(std::string_view menu, std::function<void()> handler) {
+void MemoryWindow::SetMenuOpenHandler(MenuId menu, std::function<void()> handler) {
     std::lock_guard lock(mutex_);
-    auto it = menuOpeners_.find(menu);
-    if (it == menuOpeners_.end()) AbortOnControlLookup(menu, "menu", {});
+    auto it = menuOpeners_.find(menu.name);
+    if (it == menuOpeners_.end()) AbortOnControlLookup(menu.name, "menu", {});
     it->second = std::move(handler);
 }
 
-const std::string& MemoryWindow::PopupMenuOf(std::string_view list) const {
-    Lookup(list, ControlKind::ListView);
-    auto menu = popupMenus_.find(list);
-    if (menu == popupMenus_.end()) AbortOnControlLookup(list, "list view with a popup menu", {});
+const std::string& MemoryWindow::PopupMenuOf(ListId list) const {
+    Lookup(list.name, ControlKind::ListView);
+    auto menu = popupMenus_.find(list.name);
+    if (menu == popupMenus_.end()) {
+        AbortOnControlLookup(list.name, "list view with a popup menu", {});
+    }
     return menu->second;
 }
 
-bool MemoryWindow::ChoosePopupItem(std::string_view list, std::string_view item) {
+bool MemoryWindow::ChoosePopupItem(ListId list, std::string_view item) {
     RightClick(list, List(list).SelectedRow());
     return ChooseOpenItem(list, item);
 }
 
-void MemoryWindow::RightClick(std::string_view list, int row) {
+void MemoryWindow::RightClick(ListId list, int row) {
     const std::string& menu = PopupMenuOf(list);
     List(list).Select(row);
     std::function<void()> opener;
@@ -157,7 +157,7 @@ void MemoryWindow::RightClick(std::string_view list, int row) {
     if (opener) opener();
 }
 
-bool MemoryWindow::ChooseOpenItem(std::string_view list, std::string_view item) {
+bool MemoryWindow::ChooseOpenItem(ListId list, std::string_view item) {
     const std::string& menu = PopupMenuOf(list);
     std::function<void()> handler;
     {

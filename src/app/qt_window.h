@@ -29,6 +29,7 @@
 #include "app/input_blocker.h"
 #include "app/main_frame.h"
 #include "app/ui_thread.h"
+#include "toolkit/control_registry.h"
 #include "toolkit/main_window_layout.h"
 #include "toolkit/window.h"
 
@@ -69,11 +70,6 @@ public:
     bool Closed() const { return closed_; }
 
 private:
-    struct Entry {
-        ControlKind kind;
-        std::unique_ptr<Control> control;  // every kind but a timer
-        std::unique_ptr<Timer> timer;
-    };
     using MenuKey = std::pair<std::string, std::string>;
 
     void Build(const WindowLayout& layout);
@@ -83,13 +79,12 @@ private:
     // A right-click at `at` in the list: sets the selection as a report-mode list does, runs the
     // menu's open handler, then pops the menu up.
     void OpenPopup(QTreeWidget* list, const std::string& menu, const QPoint& at);
-    Control& Lookup(std::string_view name, ControlKind kind);
     void Close();
     void JoinWorkers();
 
     WindowThread thread_;
     std::unique_ptr<MainFrame> frame_;
-    std::map<std::string, Entry, std::less<>> controls_;
+    ControlRegistry controls_;
     std::map<std::string, QMenu*, std::less<>> menus_;                       // owned by the frame
     std::map<MenuKey, std::function<void()>> menuHandlers_;                  // window's thread only
     std::map<std::string, std::function<void()>, std::less<>> menuOpeners_;  // the same

@@ -21,6 +21,9 @@ enum class ControlKind {
     Timer,
 };
 
+// The kind as a phrase for messages: "list view", "combo box", ...
+std::string_view ControlKindName(ControlKind kind);
+
 template <ControlKind Kind>
 struct ControlId {
     static constexpr ControlKind kKind = Kind;

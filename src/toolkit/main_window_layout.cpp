@@ -4,8 +4,6 @@ namespace roomdesk {
 
 namespace {
 
-using Kind = ControlKind;
-
 constexpr ParentPage kWindow{"", 0};
 constexpr ParentPage kSettingsPage{kMainTabs.name, 0};
 constexpr ParentPage kRankingPage{kMainTabs.name, 1};
@@ -164,31 +162,5 @@ constexpr WindowLayout kMainWindow{
 }  // namespace
 
 const WindowLayout& MainWindowLayout() { return kMainWindow; }
-
-std::string_view ControlKindName(ControlKind kind) {
-    switch (kind) {
-        case Kind::TabControl:
-            return "tab control";
-        case Kind::Label:
-            return "label";
-        case Kind::EditBox:
-            return "edit box";
-        case Kind::PictureBox:
-            return "picture box";
-        case Kind::Button:
-            return "push button";
-        case Kind::ComboBox:
-            return "combo box";
-        case Kind::CheckBox:
-            return "check box";
-        case Kind::ListView:
-            return "list view";
-        case Kind::StatusBar:
-            return "status bar";
-        case Kind::Timer:
-            return "timer";
-    }
-    return "control";
-}
 
 }  // namespace roomdesk

@@ -21,9 +21,6 @@
 
 namespace roomdesk {
 
-// The kind as a phrase for messages: "list view", "combo box", ...
-std::string_view ControlKindName(ControlKind kind);
-
 // The control's parent: page `page` (from 0) of the tab control `tab`; an empty `tab` is the
 // window itself.
 struct ParentPage {

@@ -1,8 +1,5 @@
 #include "toolkit/memory_window.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "text/encoding.h"
 
 namespace roomdesk {
@@ -45,16 +42,11 @@ MemoryWindow::MemoryWindow(const WindowLayout& layout)
     : windowThread_(std::this_thread::get_id()),
       sleeper_([](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }) {
     for (const ControlSpec& shape : layout.controls) {
-        Entry entry{shape.kind, MakeControl(shape), nullptr};
-        if (entry.control) {
-            entry.control->SetVisible(shape.visible);
+        if (std::unique_ptr<Control> control = MakeControl(shape)) {
+            control->SetVisible(shape.visible);
+            controls_.Add(shape.name, shape.kind, std::move(control));
         } else {
-            entry.timer = std::make_unique<MemoryTimer>(shape.period);
-        }
-        if (!controls_.emplace(shape.name, std::move(entry)).second) {
-            std::fprintf(stderr, "roomdesk: two controls are named \"%.*s\"\n",
-                         static_cast<int>(shape.name.size()), shape.name.data());
-            std::abort();
+            controls_.AddTimer(shape.name, std::make_unique<MemoryTimer>(shape.period));
         }
         if (!shape.popupMenu.empty()) popupMenus_.emplace(shape.name, shape.popupMenu);
     }
@@ -68,51 +60,38 @@ MemoryWindow::MemoryWindow(const WindowLayout& layout)
 
 MemoryWindow::~MemoryWindow() { workers_.StopAll(); }
 
-const MemoryWindow::Entry& MemoryWindow::Lookup(std::string_view name, ControlKind kind) const {
-    auto it = controls_.find(name);
-    if (it == controls_.end()) AbortOnControlLookup(name, ControlKindName(kind), {});
-    if (it->second.kind != kind) {
-        AbortOnControlLookup(name, ControlKindName(kind), ControlKindName(it->second.kind));
-    }
-    return it->second;
-}
-
 MemoryListView& MemoryWindow::List(ListId id) {
-    return static_cast<MemoryListView&>(*Lookup(id.name, ControlKind::ListView).control);
+    return static_cast<MemoryListView&>(controls_.Find(id));
 }
 
 MemoryStatusBar& MemoryWindow::Status(StatusBarId id) {
-    return static_cast<MemoryStatusBar&>(*Lookup(id.name, ControlKind::StatusBar).control);
+    return static_cast<MemoryStatusBar&>(controls_.Find(id));
 }
 
 MemoryEditBox& MemoryWindow::Edit(EditBoxId id) {
-    return static_cast<MemoryEditBox&>(*Lookup(id.name, ControlKind::EditBox).control);
+    return static_cast<MemoryEditBox&>(controls_.Find(id));
 }
 
 MemoryComboBox& MemoryWindow::Combo(ComboBoxId id) {
-    return static_cast<MemoryComboBox&>(*Lookup(id.name, ControlKind::ComboBox).control);
+    return static_cast<MemoryComboBox&>(controls_.Find(id));
 }
 
 MemoryCheckBox& MemoryWindow::Check(CheckBoxId id) {
-    return static_cast<MemoryCheckBox&>(*Lookup(id.name, ControlKind::CheckBox).control);
+    return static_cast<MemoryCheckBox&>(controls_.Find(id));
 }
 
 MemoryPictureBox& MemoryWindow::Picture(PictureBoxId id) {
-    return static_cast<MemoryPictureBox&>(*Lookup(id.name, ControlKind::PictureBox).control);
+    return static_cast<MemoryPictureBox&>(controls_.Find(id));
 }
 
-MemoryTimer& MemoryWindow::Clock(TimerId id) { return *Lookup(id.name, ControlKind::Timer).timer; }
-
-Control& MemoryWindow::Get(std::string_view name) {
-    auto it = controls_.find(name);
-    if (it == controls_.end()) AbortOnControlLookup(name, "control", {});
-    if (!it->second.control)
-        AbortOnControlLookup(name, "control", ControlKindName(it->second.kind));
-    return *it->second.control;
+MemoryTimer& MemoryWindow::Clock(TimerId id) {
+    return static_cast<MemoryTimer&>(controls_.Find(id));
 }
+
+Control& MemoryWindow::Get(std::string_view name) { return controls_.FindAny(name); }
 
 MemoryControl& MemoryWindow::Button(ButtonId id) {
-    return static_cast<MemoryControl&>(*Lookup(id.name, ControlKind::Button).control);
+    return static_cast<MemoryControl&>(controls_.Find(id));
 }
 
 void MemoryWindow::SetMenuHandler(MenuItemId item, std::function<void()> handler) {
@@ -133,7 +112,7 @@ void MemoryWindow::SetMenuOpenHandler(MenuId menu, std::function<void()> handler
 }
 
 const std::string& MemoryWindow::PopupMenuOf(ListId list) const {
-    Lookup(list.name, ControlKind::ListView);
+    controls_.Find(list);
     auto menu = popupMenus_.find(list.name);
     if (menu == popupMenus_.end()) {
         AbortOnControlLookup(list.name, "list view with a popup menu", {});

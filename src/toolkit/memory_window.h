@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "toolkit/control_registry.h"
 #include "toolkit/main_window_layout.h"
 #include "toolkit/memory_controls.h"
 #include "toolkit/memory_list_view.h"
@@ -76,18 +77,12 @@ public:
     WorkerPool& Workers() { return workers_; }
 
 private:
-    struct Entry {
-        ControlKind kind;
-        std::unique_ptr<Control> control;  // every kind but a timer
-        std::unique_ptr<MemoryTimer> timer;
-    };
     using MenuKey = std::pair<std::string, std::string>;
 
-    const Entry& Lookup(std::string_view name, ControlKind kind) const;
     const std::string& PopupMenuOf(ListId list) const;
 
     const std::thread::id windowThread_;
-    std::map<std::string, Entry, std::less<>> controls_;          // fixed once built
+    ControlRegistry controls_;                                    // fixed once built
     std::map<std::string, std::string, std::less<>> popupMenus_;  // list -> menu
     mutable std::mutex mutex_;                                    // guards what follows
     std::map<MenuKey, std::function<void()>> menuItems_;          // every item of every menu

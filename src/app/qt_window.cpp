@@ -49,16 +49,17 @@ void QtWindow::BuildMenus(const WindowLayout& layout) {
         menu->setObjectName(FromUtf8(shape.name));
         if (!menus_.emplace(shape.name, menu).second)
             AbortOnLayout("two menus are named", shape.name);
-        menuOpeners_.emplace(shape.name, nullptr);
+        menuHandlers_.AddMenu(shape.name);
         for (std::string_view item : shape.items) {
             // Qt reads the '&' of an item as Win32 does: it marks the mnemonic letter.
             QAction* action = menu->addAction(FromUtf8(item));
-            MenuKey key(shape.name, item);
-            menuHandlers_.emplace(key, nullptr);
-            QObject::connect(action, &QAction::triggered, menu, [this, key] {
-                const std::function<void()> handler = menuHandlers_[key];
-                if (handler) handler();
-            });
+            menuHandlers_.AddItem(shape.name, item);
+            QObject::connect(action, &QAction::triggered, menu,
+                             [this, menuName = std::string(shape.name), text = std::string(item)] {
+                                 const std::function<void()> handler =
+                                     menuHandlers_.ItemHandler(menuName, text);
+                                 if (handler) handler();
+                             });
         }
     }
 }
@@ -160,7 +161,7 @@ void QtWindow::OpenPopup(QTreeWidget* list, const std::string& menu, const QPoin
         list->clearSelection();
         list->setCurrentItem(nullptr);
     }
-    const std::function<void()> opener = menuOpeners_[menu];
+    const std::function<void()> opener = menuHandlers_.OpenHandler(menu);
     if (opener) opener();
     const QPoint offset(kPopupMenuOffset, kPopupMenuOffset);
     menus_.at(menu)->popup(list->viewport()->mapToGlobal(at) + offset);
@@ -189,22 +190,11 @@ QMenu& QtWindow::Menu(MenuId menu) {
 }
 
 void QtWindow::SetMenuHandler(MenuItemId item, std::function<void()> handler) {
-    thread_.Run([&] {
-        auto it = menuHandlers_.find(MenuKey(item.menu.name, item.text));
-        if (it == menuHandlers_.end()) {
-            AbortOnControlLookup(std::string(item.menu.name) + " / " + std::string(item.text),
-                                 "menu item", {});
-        }
-        it->second = std::move(handler);
-    });
+    thread_.Run([&] { menuHandlers_.SetItemHandler(item, std::move(handler)); });
 }
 
 void QtWindow::SetMenuOpenHandler(MenuId menu, std::function<void()> handler) {
-    thread_.Run([&] {
-        auto it = menuOpeners_.find(menu.name);
-        if (it == menuOpeners_.end()) AbortOnControlLookup(menu.name, "menu", {});
-        it->second = std::move(handler);
-    });
+    thread_.Run([&] { menuHandlers_.SetOpenHandler(menu, std::move(handler)); });
 }
 
 void QtWindow::ShowMessage(const Text& text) {

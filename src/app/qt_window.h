@@ -31,6 +31,7 @@
 #include "app/ui_thread.h"
 #include "toolkit/control_registry.h"
 #include "toolkit/main_window_layout.h"
+#include "toolkit/menu_registry.h"
 #include "toolkit/window.h"
 
 namespace roomdesk {
@@ -70,8 +71,6 @@ public:
     bool Closed() const { return closed_; }
 
 private:
-    using MenuKey = std::pair<std::string, std::string>;
-
     void Build(const WindowLayout& layout);
     void BuildMenus(const WindowLayout& layout);
     // No keyboard path reaches the off-view control of that name.
@@ -85,9 +84,8 @@ private:
     WindowThread thread_;
     std::unique_ptr<MainFrame> frame_;
     ControlRegistry controls_;
-    std::map<std::string, QMenu*, std::less<>> menus_;                       // owned by the frame
-    std::map<MenuKey, std::function<void()>> menuHandlers_;                  // window's thread only
-    std::map<std::string, std::function<void()>, std::less<>> menuOpeners_;  // the same
+    std::map<std::string, QMenu*, std::less<>> menus_;  // owned by the frame
+    MenuRegistry menuHandlers_;                         // window's thread only
     std::function<void()> closeHandler_;
     bool closed_ = false;
     std::unique_ptr<InputBlocker> inputBlocker_;  // from the start of closing

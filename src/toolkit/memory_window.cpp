@@ -51,10 +51,8 @@ MemoryWindow::MemoryWindow(const WindowLayout& layout)
         if (!shape.popupMenu.empty()) popupMenus_.emplace(shape.name, shape.popupMenu);
     }
     for (const MenuSpec& menu : layout.menus) {
-        menuOpeners_.emplace(menu.name, nullptr);
-        for (std::string_view item : menu.items) {
-            menuItems_.emplace(MenuKey(menu.name, item), nullptr);
-        }
+        menus_.AddMenu(menu.name);
+        for (std::string_view item : menu.items) menus_.AddItem(menu.name, item);
     }
 }
 
@@ -96,19 +94,12 @@ MemoryControl& MemoryWindow::Button(ButtonId id) {
 
 void MemoryWindow::SetMenuHandler(MenuItemId item, std::function<void()> handler) {
     std::lock_guard lock(mutex_);
-    auto it = menuItems_.find(MenuKey(item.menu.name, item.text));
-    if (it == menuItems_.end()) {
-        AbortOnControlLookup(std::string(item.menu.name) + " / " + std::string(item.text),
-                             "menu item", {});
-    }
-    it->second = std::move(handler);
+    menus_.SetItemHandler(item, std::move(handler));
 }
 
 void MemoryWindow::SetMenuOpenHandler(MenuId menu, std::function<void()> handler) {
     std::lock_guard lock(mutex_);
-    auto it = menuOpeners_.find(menu.name);
-    if (it == menuOpeners_.end()) AbortOnControlLookup(menu.name, "menu", {});
-    it->second = std::move(handler);
+    menus_.SetOpenHandler(menu, std::move(handler));
 }
 
 const std::string& MemoryWindow::PopupMenuOf(ListId list) const {
@@ -131,7 +122,7 @@ void MemoryWindow::RightClick(ListId list, int row) {
     std::function<void()> opener;
     {
         std::lock_guard lock(mutex_);
-        opener = menuOpeners_.find(menu)->second;
+        opener = menus_.OpenHandler(menu);
     }
     if (opener) opener();
 }
@@ -141,11 +132,7 @@ bool MemoryWindow::ChooseOpenItem(ListId list, std::string_view item) {
     std::function<void()> handler;
     {
         std::lock_guard lock(mutex_);
-        auto it = menuItems_.find(MenuKey(menu, item));
-        if (it == menuItems_.end()) {
-            AbortOnControlLookup(menu + " / " + std::string(item), "menu item", {});
-        }
-        handler = it->second;
+        handler = menus_.ItemHandler(menu, item);
     }
     if (!handler) return false;
     handler();

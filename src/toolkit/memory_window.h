@@ -21,6 +21,7 @@
 #include "toolkit/main_window_layout.h"
 #include "toolkit/memory_controls.h"
 #include "toolkit/memory_list_view.h"
+#include "toolkit/menu_registry.h"
 #include "toolkit/window.h"
 
 namespace roomdesk {
@@ -77,16 +78,13 @@ public:
     WorkerPool& Workers() { return workers_; }
 
 private:
-    using MenuKey = std::pair<std::string, std::string>;
-
     const std::string& PopupMenuOf(ListId list) const;
 
     const std::thread::id windowThread_;
     ControlRegistry controls_;                                    // fixed once built
     std::map<std::string, std::string, std::less<>> popupMenus_;  // list -> menu
     mutable std::mutex mutex_;                                    // guards what follows
-    std::map<MenuKey, std::function<void()>> menuItems_;          // every item of every menu
-    std::map<std::string, std::function<void()>, std::less<>> menuOpeners_;  // every menu
+    MenuRegistry menus_;
     std::vector<Text> messages_;
     std::function<void(const Text&)> messageHook_;
     Sleeper sleeper_;

@@ -68,7 +68,8 @@ Timing TimeUpdate(roomdesk::site::StandInSite& site, int latencyMs, int inFlight
     rankings.Install();
 
     const Clock::time_point start = Clock::now();
-    window.ChoosePopupItem(roomdesk::kWeekPeriod.shownList, roomdesk::kWeekPeriod.updateItem);
+    window.ChoosePopupItem(roomdesk::kWeekPeriod.page.shownList,
+                           roomdesk::kWeekPeriod.page.updateItem.text);
     rankings.Updates().Worker(roomdesk::kWeekPeriod).Join();
     const Clock::time_point end = Clock::now();
 

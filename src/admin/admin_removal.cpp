@@ -1,6 +1,7 @@
 #include "admin/admin_removal.h"
 
 #include "text/encoding.h"
+#include "toolkit/main_window_layout.h"
 #include "web/failure_message.h"
 #include "web/web_request.h"
 
@@ -8,7 +9,6 @@ namespace roomdesk {
 
 namespace {
 
-constexpr std::string_view kRosterList = "超级列表框9";
 constexpr std::string_view kRemovePath = "/room/my/del_admin?del_uid=";
 constexpr std::string_view kRemoved = "打入冷宫成功！请重新检查后宫！";
 constexpr std::string_view kChooseFirst = "请先选择要打入冷宫的房管";

@@ -1,5 +1,5 @@
 // The room's administrators as the window offers them: the grant item of each shown ranking's
-// popup menu, and the roster menu "cd5" with its check and its removal.
+// popup menu, and the roster menu kRosterMenu with its check and its removal.
 #pragma once
 
 #include <array>
@@ -21,10 +21,10 @@ public:
     Administrators(Window& window, Text baseAddress, int pagesInFlight = kDefaultPagesInFlight,
                    AdminRecorder record = {});
 
-    // Sets the handlers of the four grant items ("菜单"/"赐予房管", "菜单2"/"&赐予房管",
-    // "菜单3"/"赐&予房管", "菜单4"/"赐予&房管") and of "cd5"'s "检查后宫" and "打入冷宫", and the
-    // open handlers of those menus, which take the row the owner right-clicked (RowChoice).
-    // The handlers hold this object: it must live as long as the window may run them.
+    // Sets the handlers of the four grant items (kGrantItems) and of kRosterCheckItem and
+    // kRosterRemoveItem, and the open handlers of those menus, which take the row the owner
+    // right-clicked (RowChoice). The handlers hold this object: it must live as long as the window
+    // may run them.
     void Install();
 
     // "检查后宫": starts a roster check (CheckRoster) on a worker of its own and keeps its handle.

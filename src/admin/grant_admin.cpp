@@ -57,7 +57,7 @@ void GrantAdmin(Window& window, std::string_view baseAddress, GrantPeriod period
                 const RowChoice& choice, const AdminRecorder& record) {
     // The shown list, for every period: it is what the owner selected in.
     const GrantItem& item = GrantItemOf(period);
-    if (!StillHolds(window.List(item.shownList), kNicknameColumn, choice)) {
+    if (!StillHolds(window.List(item.page.shownList), kNicknameColumn, choice)) {
         window.ShowMessage(Utf8ToAnsi(kRankingChanged));
         return;
     }

@@ -7,26 +7,26 @@
 #include "admin/admin_attempt.h"
 #include "admin/row_choice.h"
 #include "text/text_ops.h"
+#include "toolkit/main_window_layout.h"
 #include "toolkit/window.h"
 
 namespace roomdesk {
 
 enum class GrantPeriod { kDay, kWeek, kMonth, kQuarter };
 
-// Where a period's grant item lives and which list it picks the viewer from.
+// A period's page of the window, whose shown list the owner picks the viewer from and whose
+// popup menu holds the grant item.
 struct GrantItem {
     GrantPeriod period;
-    std::string_view menu;       // the popup menu of the shown list
-    std::string_view item;       // the grant item, '&' included
-    std::string_view shownList;  // the ranking the owner sees and selects in
-    std::string_view source;     // the period's name in the record of a grant
+    PeriodPage page;
+    std::string_view source;  // the period's name in the record of a grant
 };
 
 inline constexpr GrantItem kGrantItems[] = {
-    {GrantPeriod::kDay, "菜单", "赐予房管", "超级列表框2", "day"},
-    {GrantPeriod::kWeek, "菜单2", "&赐予房管", "超级列表框4", "week"},
-    {GrantPeriod::kMonth, "菜单3", "赐&予房管", "超级列表框6", "month"},
-    {GrantPeriod::kQuarter, "菜单4", "赐予&房管", "超级列表框8", "quarter"},
+    {GrantPeriod::kDay, kDayPage, "day"},
+    {GrantPeriod::kWeek, kWeekPage, "week"},
+    {GrantPeriod::kMonth, kMonthPage, "month"},
+    {GrantPeriod::kQuarter, kQuarterPage, "quarter"},
 };
 
 const GrantItem& GrantItemOf(GrantPeriod period);

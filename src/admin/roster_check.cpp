@@ -7,6 +7,7 @@
 #include "text/encoding.h"
 #include "text/html_text.h"
 #include "text/regex_object.h"
+#include "toolkit/main_window_layout.h"
 #include "web/failure_message.h"
 #include "web/web_request.h"
 
@@ -14,8 +15,6 @@ namespace roomdesk {
 
 namespace {
 
-constexpr std::string_view kRosterList = "超级列表框9";
-constexpr std::string_view kRosterStatus = "状态条2";
 constexpr std::string_view kPagePath = "/room/my/room_admin?page=";
 constexpr std::string_view kChecking = "正在检查后宫！";
 constexpr std::string_view kIncompleteLead = "后宫检查完毕";

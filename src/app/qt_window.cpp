@@ -49,16 +49,17 @@ void QtWindow::BuildMenus(const WindowLayout& layout) {
         menu->setObjectName(FromUtf8(shape.name));
         if (!menus_.emplace(shape.name, menu).second)
             AbortOnLayout("two menus are named", shape.name);
-        menuOpeners_.emplace(shape.name, nullptr);
+        menuHandlers_.AddMenu(shape.name);
         for (std::string_view item : shape.items) {
             // Qt reads the '&' of an item as Win32 does: it marks the mnemonic letter.
             QAction* action = menu->addAction(FromUtf8(item));
-            MenuKey key(shape.name, item);
-            menuHandlers_.emplace(key, nullptr);
-            QObject::connect(action, &QAction::triggered, menu, [this, key] {
-                const std::function<void()> handler = menuHandlers_[key];
-                if (handler) handler();
-            });
+            menuHandlers_.AddItem(shape.name, item);
+            QObject::connect(action, &QAction::triggered, menu,
+                             [this, menuName = std::string(shape.name), text = std::string(item)] {
+                                 const std::function<void()> handler =
+                                     menuHandlers_.ItemHandler(menuName, text);
+                                 if (handler) handler();
+                             });
         }
     }
 }
@@ -73,7 +74,7 @@ void QtWindow::Build(const WindowLayout& layout) {
             parent = tab->second->PageHost(shape.parent.page);
             if (!parent) AbortOnLayout("a control lies on a page that does not exist:", shape.name);
         }
-        Entry entry{shape.kind, nullptr, nullptr};
+        std::unique_ptr<Control> control;
         switch (shape.kind) {
             case ControlKind::TabControl: {
                 // The window's own tab control places its pages' controls from its corner,
@@ -82,45 +83,44 @@ void QtWindow::Build(const WindowLayout& layout) {
                 // the page area under its strip (its lists at 0, 0 fill that area).
                 const auto origin = parent == frame_.get() ? TabControl::Origin::Corner
                                                            : TabControl::Origin::PageArea;
-                TabControl* control = MakeTabControl(shape, parent, origin);
-                tabs[shape.name] = control;
-                entry.control = std::make_unique<QtControl>(thread_, control);
+                TabControl* tab = MakeTabControl(shape, parent, origin);
+                tabs[shape.name] = tab;
+                control = std::make_unique<QtControl>(thread_, tab);
                 break;
             }
             case ControlKind::Label:
-                entry.control = std::make_unique<QtControl>(thread_, MakeLabel(shape, parent));
+                control = std::make_unique<QtControl>(thread_, MakeLabel(shape, parent));
                 break;
             case ControlKind::Button:
-                entry.control = std::make_unique<QtControl>(thread_, MakeButton(shape, parent));
+                control = std::make_unique<QtControl>(thread_, MakeButton(shape, parent));
                 break;
             case ControlKind::EditBox:
-                entry.control = std::make_unique<QtEditBox>(thread_, MakeEditBox(shape, parent));
+                control = std::make_unique<QtEditBox>(thread_, MakeEditBox(shape, parent));
                 break;
             case ControlKind::PictureBox:
-                entry.control =
-                    std::make_unique<QtPictureBox>(thread_, MakePictureBox(shape, parent));
+                control = std::make_unique<QtPictureBox>(thread_, MakePictureBox(shape, parent));
                 break;
             case ControlKind::ComboBox:
-                entry.control = std::make_unique<QtComboBox>(thread_, MakeComboBox(shape, parent));
+                control = std::make_unique<QtComboBox>(thread_, MakeComboBox(shape, parent));
                 break;
             case ControlKind::CheckBox:
-                entry.control = std::make_unique<QtCheckBox>(thread_, MakeCheckBox(shape, parent));
+                control = std::make_unique<QtCheckBox>(thread_, MakeCheckBox(shape, parent));
                 break;
             case ControlKind::StatusBar: {
                 QLabel* part = nullptr;
                 QStatusBar* bar = MakeStatusBar(shape, parent, &part);
-                entry.control = std::make_unique<QtStatusBar>(thread_, bar, part);
+                control = std::make_unique<QtStatusBar>(thread_, bar, part);
                 break;
             }
             case ControlKind::ListView: {
                 if (shape.offView) {
                     // A work list: the store of an update, which nobody sees.
-                    entry.control =
+                    control =
                         std::make_unique<MemoryListView>(static_cast<int>(shape.columns.size()));
                     break;
                 }
                 QTreeWidget* list = MakeListView(shape, parent);
-                entry.control = std::make_unique<QtListView>(thread_, list);
+                control = std::make_unique<QtListView>(thread_, list);
                 if (shape.popupMenu.empty()) break;
                 auto menu = menus_.find(shape.popupMenu);
                 if (menu == menus_.end()) AbortOnControlLookup(shape.popupMenu, "menu", {});
@@ -134,14 +134,13 @@ void QtWindow::Build(const WindowLayout& layout) {
             case ControlKind::Timer: {
                 auto* timer = new QTimer(frame_.get());
                 timer->setObjectName(FromUtf8(shape.name));
-                entry.timer = std::make_unique<QtTimer>(thread_, timer, shape.period);
+                controls_.AddTimer(shape.name,
+                                   std::make_unique<QtTimer>(thread_, timer, shape.period));
                 break;
             }
         }
         if (shape.offView) KeepOffTheKeyboard(shape.name);
-        if (!controls_.emplace(shape.name, std::move(entry)).second) {
-            AbortOnLayout("two controls are named", shape.name);
-        }
+        if (control) controls_.Add(shape.name, shape.kind, std::move(control));
     }
 }
 
@@ -162,84 +161,40 @@ void QtWindow::OpenPopup(QTreeWidget* list, const std::string& menu, const QPoin
         list->clearSelection();
         list->setCurrentItem(nullptr);
     }
-    const std::function<void()> opener = menuOpeners_[menu];
+    const std::function<void()> opener = menuHandlers_.OpenHandler(menu);
     if (opener) opener();
     const QPoint offset(kPopupMenuOffset, kPopupMenuOffset);
     menus_.at(menu)->popup(list->viewport()->mapToGlobal(at) + offset);
 }
 
-Control& QtWindow::Lookup(std::string_view name, ControlKind kind) {
-    auto it = controls_.find(name);
-    if (it == controls_.end()) AbortOnControlLookup(name, ControlKindName(kind), {});
-    if (it->second.kind != kind) {
-        AbortOnControlLookup(name, ControlKindName(kind), ControlKindName(it->second.kind));
-    }
-    return *it->second.control;
-}
+ListView& QtWindow::List(ListId id) { return controls_.Find(id); }
 
-ListView& QtWindow::List(std::string_view name) {
-    return static_cast<ListView&>(Lookup(name, ControlKind::ListView));
-}
+StatusBar& QtWindow::Status(StatusBarId id) { return controls_.Find(id); }
 
-StatusBar& QtWindow::Status(std::string_view name) {
-    return static_cast<StatusBar&>(Lookup(name, ControlKind::StatusBar));
-}
+EditBox& QtWindow::Edit(EditBoxId id) { return controls_.Find(id); }
 
-EditBox& QtWindow::Edit(std::string_view name) {
-    return static_cast<EditBox&>(Lookup(name, ControlKind::EditBox));
-}
+ComboBox& QtWindow::Combo(ComboBoxId id) { return controls_.Find(id); }
 
-ComboBox& QtWindow::Combo(std::string_view name) {
-    return static_cast<ComboBox&>(Lookup(name, ControlKind::ComboBox));
-}
+CheckBox& QtWindow::Check(CheckBoxId id) { return controls_.Find(id); }
 
-CheckBox& QtWindow::Check(std::string_view name) {
-    return static_cast<CheckBox&>(Lookup(name, ControlKind::CheckBox));
-}
+PictureBox& QtWindow::Picture(PictureBoxId id) { return controls_.Find(id); }
 
-PictureBox& QtWindow::Picture(std::string_view name) {
-    return static_cast<PictureBox&>(Lookup(name, ControlKind::PictureBox));
-}
+Timer& QtWindow::Clock(TimerId id) { return controls_.Find(id); }
 
-Timer& QtWindow::Clock(std::string_view name) {
-    auto it = controls_.find(name);
-    if (it == controls_.end()) AbortOnControlLookup(name, "timer", {});
-    if (!it->second.timer) AbortOnControlLookup(name, "timer", ControlKindName(it->second.kind));
-    return *it->second.timer;
-}
+Control& QtWindow::Button(ButtonId id) { return controls_.Find(id); }
 
-Control& QtWindow::Get(std::string_view name) {
-    auto it = controls_.find(name);
-    if (it == controls_.end()) AbortOnControlLookup(name, "control", {});
-    if (!it->second.control) {
-        AbortOnControlLookup(name, "control", ControlKindName(it->second.kind));
-    }
-    return *it->second.control;
-}
-
-QMenu& QtWindow::Menu(std::string_view name) {
-    auto it = menus_.find(name);
-    if (it == menus_.end()) AbortOnControlLookup(name, "menu", {});
+QMenu& QtWindow::Menu(MenuId menu) {
+    auto it = menus_.find(menu.name);
+    if (it == menus_.end()) AbortOnControlLookup(menu.name, "menu", {});
     return *it->second;
 }
 
-void QtWindow::SetMenuHandler(std::string_view menu, std::string_view item,
-                              std::function<void()> handler) {
-    thread_.Run([&] {
-        auto it = menuHandlers_.find(MenuKey(menu, item));
-        if (it == menuHandlers_.end()) {
-            AbortOnControlLookup(std::string(menu) + " / " + std::string(item), "menu item", {});
-        }
-        it->second = std::move(handler);
-    });
+void QtWindow::SetMenuHandler(MenuItemId item, std::function<void()> handler) {
+    thread_.Run([&] { menuHandlers_.SetItemHandler(item, std::move(handler)); });
 }
 
-void QtWindow::SetMenuOpenHandler(std::string_view menu, std::function<void()> handler) {
-    thread_.Run([&] {
-        auto it = menuOpeners_.find(menu);
-        if (it == menuOpeners_.end()) AbortOnControlLookup(menu, "menu", {});
-        it->second = std::move(handler);
-    });
+void QtWindow::SetMenuOpenHandler(MenuId menu, std::function<void()> handler) {
+    thread_.Run([&] { menuHandlers_.SetOpenHandler(menu, std::move(handler)); });
 }
 
 void QtWindow::ShowMessage(const Text& text) {
@@ -270,9 +225,7 @@ void QtWindow::Close() {
     inputBlocker_ = std::make_unique<InputBlocker>(frame_.get());
     thread_.BeginClosing();
     thread_.DrainPending();
-    for (auto& [name, entry] : controls_) {
-        if (entry.timer) entry.timer->SetPeriod(0);
-    }
+    controls_.StopTimers();
     AbortAllTransfers();
     workers_.RequestStopAll();
     if (closeHandler_) {

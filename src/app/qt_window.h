@@ -29,7 +29,9 @@
 #include "app/input_blocker.h"
 #include "app/main_frame.h"
 #include "app/ui_thread.h"
+#include "toolkit/control_registry.h"
 #include "toolkit/main_window_layout.h"
+#include "toolkit/menu_registry.h"
 #include "toolkit/window.h"
 
 namespace roomdesk {
@@ -41,18 +43,17 @@ public:
     // Closes the window if it is still open, joins every worker, then destroys the controls.
     ~QtWindow() override;
 
-    ListView& List(std::string_view name) override;
-    StatusBar& Status(std::string_view name) override;
-    EditBox& Edit(std::string_view name) override;
-    ComboBox& Combo(std::string_view name) override;
-    CheckBox& Check(std::string_view name) override;
-    PictureBox& Picture(std::string_view name) override;
-    Timer& Clock(std::string_view name) override;
-    Control& Get(std::string_view name) override;
+    ListView& List(ListId id) override;
+    StatusBar& Status(StatusBarId id) override;
+    EditBox& Edit(EditBoxId id) override;
+    ComboBox& Combo(ComboBoxId id) override;
+    CheckBox& Check(CheckBoxId id) override;
+    PictureBox& Picture(PictureBoxId id) override;
+    Timer& Clock(TimerId id) override;
+    Control& Button(ButtonId id) override;
 
-    void SetMenuHandler(std::string_view menu, std::string_view item,
-                        std::function<void()> handler) override;
-    void SetMenuOpenHandler(std::string_view menu, std::function<void()> handler) override;
+    void SetMenuHandler(MenuItemId item, std::function<void()> handler) override;
+    void SetMenuOpenHandler(MenuId menu, std::function<void()> handler) override;
     void ShowMessage(const Text& text) override;
     void Yield() override;
     void Wait(int ms) override;
@@ -65,19 +66,11 @@ public:
     void Show();
     // The top-level widget.
     QWidget& Frame() { return *frame_; }
-    // The popup menu of that name, as the layout spells it.
-    QMenu& Menu(std::string_view name);
+    QMenu& Menu(MenuId menu);
     // True from the start of closing on.
     bool Closed() const { return closed_; }
 
 private:
-    struct Entry {
-        ControlKind kind;
-        std::unique_ptr<Control> control;  // every kind but a timer
-        std::unique_ptr<Timer> timer;
-    };
-    using MenuKey = std::pair<std::string, std::string>;
-
     void Build(const WindowLayout& layout);
     void BuildMenus(const WindowLayout& layout);
     // No keyboard path reaches the off-view control of that name.
@@ -85,16 +78,14 @@ private:
     // A right-click at `at` in the list: sets the selection as a report-mode list does, runs the
     // menu's open handler, then pops the menu up.
     void OpenPopup(QTreeWidget* list, const std::string& menu, const QPoint& at);
-    Control& Lookup(std::string_view name, ControlKind kind);
     void Close();
     void JoinWorkers();
 
     WindowThread thread_;
     std::unique_ptr<MainFrame> frame_;
-    std::map<std::string, Entry, std::less<>> controls_;
-    std::map<std::string, QMenu*, std::less<>> menus_;                       // owned by the frame
-    std::map<MenuKey, std::function<void()>> menuHandlers_;                  // window's thread only
-    std::map<std::string, std::function<void()>, std::less<>> menuOpeners_;  // the same
+    ControlRegistry controls_;
+    std::map<std::string, QMenu*, std::less<>> menus_;  // owned by the frame
+    MenuRegistry menuHandlers_;                         // window's thread only
     std::function<void()> closeHandler_;
     bool closed_ = false;
     std::unique_ptr<InputBlocker> inputBlocker_;  // from the start of closing

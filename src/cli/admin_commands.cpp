@@ -9,6 +9,7 @@
 #include "admin/roster_check.h"
 #include "audit/audit_log.h"
 #include "text/encoding.h"
+#include "toolkit/main_window_layout.h"
 
 namespace roomdesk::cli {
 
@@ -91,7 +92,7 @@ int RunGrant(CliContext& context, const std::string& nickname, bool yes) {
     ResumeSession(context);
     const std::unique_ptr<MemoryWindow> window = SiteWindow(context.console);
     // The grant reads its viewer from the row selected in a shown ranking.
-    const RowChoice choice = Choose(window->List(GrantItemOf(GrantPeriod::kDay).shownList),
+    const RowChoice choice = Choose(window->List(GrantItemOf(GrantPeriod::kDay).page.shownList),
                                     {Text(), Utf8ToAnsi(nickname), Text()}, kNicknameColumn);
     const std::optional<AdminAttempt> attempt =
         RecordedFlow(context, [&](const AdminRecorder& record) {

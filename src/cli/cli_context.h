@@ -18,16 +18,6 @@ enum ExitCode : int {
     kUnreachable = 3,  // the site could not be reached or answered with an error
 };
 
-// The controls of the main window that the command line fills and reads. The commands run the
-// window's own flows on an in-memory window, so they send the same requests and apply the same
-// rules as the window does.
-inline constexpr std::string_view kNicknameBox = "编辑框1";
-inline constexpr std::string_view kPasswordBox = "编辑框2";
-inline constexpr std::string_view kCaptchaTextBox = "编辑框3";
-inline constexpr std::string_view kCaptchaBox = "图片框1";
-inline constexpr std::string_view kRosterList = "超级列表框9";
-inline constexpr std::string_view kRosterStatus = "状态条2";
-
 struct CliContext {
     Console& console;
     CliFiles files;

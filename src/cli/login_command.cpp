@@ -6,6 +6,7 @@
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
 #include "text/encoding.h"
+#include "toolkit/main_window_layout.h"
 #include "web/web_session.h"
 
 namespace roomdesk::cli {
@@ -95,7 +96,7 @@ int RunLogin(CliContext& context, const LoginOptions& options) {
         return kUsage;
     }
 
-    window->Edit(kNicknameBox).SetText(*nickname);
+    window->Edit(kAccountBox).SetText(*nickname);
     window->Edit(kPasswordBox).SetText(*password);
     window->Edit(kCaptchaTextBox).SetText(Utf8ToAnsi(*digits));
     const LoginVerdict verdict = Login(*window, context.baseAddress);

@@ -73,7 +73,7 @@ int RunRank(CliContext& context, const RankPeriod& period, std::optional<int> li
         return kUnreachable;
     }
     WriteRecords(console.Out(), format, kRankColumns,
-                 RankRecords(window->List(period.workList).Rows(), limit));
+                 RankRecords(window->List(period.page.workList).Rows(), limit));
     // Whatever else the update ended with (pages that failed, a count cut) is said; a ranking
     // without some of its pages is an error of the site's. The day's start text stands when its
     // page held no gift: there is nothing to say then.

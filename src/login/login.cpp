@@ -2,6 +2,7 @@
 
 #include "login/random_digits.h"
 #include "text/encoding.h"
+#include "toolkit/main_window_layout.h"
 #include "web/failure_message.h"
 #include "web/web_request.h"
 
@@ -36,13 +37,14 @@ Text FetchCaptcha(Window& window, std::string_view baseAddress) {
     const Text url = Text(baseAddress) + Text(kCaptchaPath) + RandomDigits(17, 0);
     const WebResponse response = WebRequest(url);
     // An error page is no picture either.
-    window.Picture("图片框1").SetPicture(ExchangeFailed(response) ? Bytes() : response.body);
+    window.Picture(kCaptchaBox).SetPicture(ExchangeFailed(response) ? Bytes() : response.body);
     return FailureMessage(response);
 }
 
 LoginVerdict Login(Window& window, std::string_view baseAddress) {
-    const Text form = LoginForm(window.Edit("编辑框1").GetText(), window.Edit("编辑框2").GetText(),
-                                window.Edit("编辑框3").GetText());
+    const Text form =
+        LoginForm(window.Edit(kAccountBox).GetText(), window.Edit(kPasswordBox).GetText(),
+                  window.Edit(kCaptchaTextBox).GetText());
     const WebResponse response = WebRequest(Text(baseAddress) + Text(kLoginPath), kPost, form);
     if (ExchangeFailed(response)) {
         window.ShowMessage(FailureMessage(response));

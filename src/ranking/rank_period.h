@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "text/text_ops.h"
+#include "toolkit/main_window_layout.h"
 
 namespace roomdesk {
 
@@ -27,15 +28,12 @@ enum class BodyConversion {
     kTextThenUtf8,  // the body as a text first, then that text as UTF-8
 };
 
-// One period. Control names, menu items and texts are UTF-8, as in the window's layout; the texts
-// are converted to the system code page when they are written. A request carries
+// One period: its page of the window and its texts. The texts are UTF-8, as in the window's
+// layout, and are converted to the system code page when they are written. A request carries
 // kDatePlaceholder wherever the date of the update goes.
 struct RankPeriod {
-    int seltype;  // the query value, and the item value of the period selector 组合框3
-    std::string_view workList;
-    std::string_view shownList;
-    std::string_view updateMenu;  // the popup menu of the shown list
-    std::string_view updateItem;  // its item that starts an update
+    int seltype;      // the query value, and the item value of the period selector kPeriodBox
+    PeriodPage page;  // its lists, its update item and its finish button
     std::string_view startStatus;
     std::string_view endStatus;
     StartSteps startSteps;
@@ -44,7 +42,6 @@ struct RankPeriod {
     PagePlan pagePlan;
     BodyConversion bodyConversion;
     int mergeSeed;  // empty rows that lead the merged work list
-    std::string_view finishButton;
 };
 
 // Replaced in every request by the date of the update, YYYY-MM-DD; time1 and time2 always carry
@@ -61,43 +58,36 @@ static_assert(kGiftRowPattern.size() == 77);
 // The amount of every listed row.
 inline constexpr std::string_view kGiftAmount = "100";
 
-// The status bar that carries the texts of every update.
-inline constexpr std::string_view kRankStatusBar = "状态条1";
-
 // clang-format off
 inline constexpr RankPeriod kRankPeriods[] = {
-    {.seltype = 1, .workList = "超级列表框1", .shownList = "超级列表框2",
-     .updateMenu = "菜单", .updateItem = "更新排名",
+    {.seltype = 1, .page = kDayPage,
      .startStatus = "正在更新今日排行榜数据！", .endStatus = "更新完毕！",
      .startSteps = StartSteps::kOnWorker,
      .firstRequest = "/room/my/profit?time1={date}&time2={date}&seltype=1",
      .pageRequest = "/room/my/profit?time1={date}&time2={date}&seltype=1&page=",
      .pagePlan = PagePlan::kPlainPage, .bodyConversion = BodyConversion::kUtf8Bytes,
-     .mergeSeed = 0, .finishButton = "按钮2"},
-    {.seltype = 2, .workList = "超级列表框3", .shownList = "超级列表框4",
-     .updateMenu = "菜单2", .updateItem = "&更新排名",
+     .mergeSeed = 0},
+    {.seltype = 2, .page = kWeekPage,
      .startStatus = "正在更新周排行榜数据！", .endStatus = "更新完毕！",
      .startSteps = StartSteps::kOnWindowThread,
      .firstRequest = "/room/my/profit?time1={date}&time2={date}&seltype=2&page=1",
      .pageRequest = "/room/my/profit?time1={date}&time2={date}&seltype=2&page=",
      .pagePlan = PagePlan::kNumbered, .bodyConversion = BodyConversion::kTextThenUtf8,
-     .mergeSeed = 1, .finishButton = "按钮6"},
-    {.seltype = 3, .workList = "超级列表框5", .shownList = "超级列表框6",
-     .updateMenu = "菜单3", .updateItem = "更&新排名",
+     .mergeSeed = 1},
+    {.seltype = 3, .page = kMonthPage,
      .startStatus = "正在更新月排行榜数据！", .endStatus = "更新完毕",
      .startSteps = StartSteps::kOnWindowThread,
      .firstRequest = "/room/my/profit?time1={date}&time2={date}&seltype=3&page=1",
      .pageRequest = "/room/my/profit?time1={date}&time2={date}&seltype=3&page=",
      .pagePlan = PagePlan::kNumbered, .bodyConversion = BodyConversion::kTextThenUtf8,
-     .mergeSeed = 1, .finishButton = "按钮8"},
-    {.seltype = 4, .workList = "超级列表框7", .shownList = "超级列表框8",
-     .updateMenu = "菜单4", .updateItem = "更新&排名",
+     .mergeSeed = 1},
+    {.seltype = 4, .page = kQuarterPage,
      .startStatus = "正在更新季排行榜数据！", .endStatus = "更新完毕！",
      .startSteps = StartSteps::kOnWindowThread,
      .firstRequest = "/room/my/profit?time1={date}&time2={date}&seltype=4&page=1",
      .pageRequest = "/room/my/profit?time1={date}&time2={date}&seltype=4&page=",
      .pagePlan = PagePlan::kNumbered, .bodyConversion = BodyConversion::kTextThenUtf8,
-     .mergeSeed = 1, .finishButton = "按钮9"},
+     .mergeSeed = 1},
 };
 // clang-format on
 

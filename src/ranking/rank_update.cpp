@@ -63,7 +63,7 @@ void RankUpdates::StartRankUpdate(const RankPeriod& period, WhenBusy whenBusy) {
     }
     const Text date = today_();
     if (period.startSteps == StartSteps::kOnWindowThread) {
-        window_.List(period.workList).DeleteAllRows();
+        window_.List(period.page.workList).DeleteAllRows();
         window_.Status(kRankStatusBar).SetText(Utf8ToAnsi(period.startStatus));
     }
     state.workerSlot =
@@ -82,7 +82,7 @@ bool RankUpdates::OnFinishButton(const RankPeriod& period) {
 void RankUpdates::RankUpdateWorker(const RankPeriod& period, const Text& date) {
     if (period.startSteps == StartSteps::kOnWorker) {
         window_.Status(kRankStatusBar).SetText(Utf8ToAnsi(period.startStatus));
-        window_.List(period.workList).DeleteAllRows();
+        window_.List(period.page.workList).DeleteAllRows();
     }
     Text failure = ReadProfitPage(period, DatedRequest(period.firstRequest, date));
     if (StopRequested()) return;
@@ -147,7 +147,7 @@ Text RankUpdates::KeepProfitPage(const RankPeriod& period, const WebResponse& re
 int RankUpdates::ListGiftRows(const RankPeriod& period) {
     std::vector<ListView::Row> rows = GiftRowsOf(PageText(period));
     const int count = static_cast<int>(rows.size());
-    if (count > 0) window_.List(period.workList).AppendRows(std::move(rows));
+    if (count > 0) window_.List(period.page.workList).AppendRows(std::move(rows));
     return count;
 }
 

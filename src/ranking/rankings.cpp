@@ -12,14 +12,14 @@ Rankings::Rankings(Window& window, Text baseAddress, TodayFunction today, int pa
 
 void Rankings::Install() {
     for (const RankPeriod& period : kRankPeriods) {
-        window_.SetMenuHandler(period.updateMenu, period.updateItem,
+        window_.SetMenuHandler(period.page.updateItem,
                                [this, &period] { updates_.StartRankUpdate(period); });
-        window_.Get(period.finishButton).SetClickHandler([this, &period] {
+        window_.Button(period.page.finishButton).SetClickHandler([this, &period] {
             updates_.OnFinishButton(period);
         });
     }
-    window_.Get(kRefreshSwitch).SetClickHandler([this] { OnTimedRefreshSwitch(window_); });
-    window_.Get(kStatusBarSwitch).SetClickHandler([this] { OnStatusBarSwitch(window_); });
+    window_.Check(kRefreshSwitch).SetClickHandler([this] { OnTimedRefreshSwitch(window_); });
+    window_.Check(kStatusBarSwitch).SetClickHandler([this] { OnStatusBarSwitch(window_); });
     window_.Clock(kRefreshTimer).SetTickHandler([this] { OnRefreshTimer(window_, updates_); });
 }
 

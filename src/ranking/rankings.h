@@ -18,8 +18,9 @@ public:
              int pagesInFlight = kDefaultPagesInFlight);
 
     // Sets the window's handlers: each period's update menu item (StartRankUpdate) and finish
-    // button (OnFinishButton), the timer switch 选择框1, the status-bar switch 选择框3 and the
-    // tick of 时钟1. The handlers refer to this object, which must outlive the window's events.
+    // button (OnFinishButton), the timer switch kRefreshSwitch, the status-bar switch
+    // kStatusBarSwitch and the tick of kRefreshTimer. The handlers refer to this object, which
+    // must outlive the window's events.
     // The grant items of the period menus are not touched.
     void Install();
 

@@ -1,18 +1,15 @@
-// Timed refresh: while 选择框1 is checked, 时钟1 starts an update of the period chosen in 组合框3
-// every interval chosen in 组合框2.
+// Timed refresh: while kRefreshSwitch is checked, kRefreshTimer starts an update of the period
+// chosen in kPeriodBox every interval chosen in kIntervalBox.
 #pragma once
 
 #include <string_view>
 
 #include "ranking/rank_update.h"
+#include "toolkit/main_window_layout.h"
 #include "toolkit/window.h"
 
 namespace roomdesk {
 
-inline constexpr std::string_view kRefreshSwitch = "选择框1";
-inline constexpr std::string_view kIntervalBox = "组合框2";  // item value: minutes
-inline constexpr std::string_view kPeriodBox = "组合框3";    // item value: the period's seltype
-inline constexpr std::string_view kRefreshTimer = "时钟1";
 inline constexpr int kMsPerMinute = 60000;
 
 // Status texts, UTF-8.

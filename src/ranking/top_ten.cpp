@@ -20,7 +20,7 @@ bool StopRequested() { return ThisWorkerStopToken().stop_requested(); }
 void FinishRankUpdate(Window& window, const RankPeriod& period, const Text& endText) {
     window.Wait(kFinishPauseMs);
     if (StopRequested()) return;
-    TotalGiftsPerViewer(window.List(period.workList), period.mergeSeed);
+    TotalGiftsPerViewer(window.List(period.page.workList), period.mergeSeed);
     window.Wait(kFinishPauseMs);
     if (StopRequested()) return;
     ShowTopTen(window, period, endText);
@@ -31,7 +31,7 @@ void FinishRankUpdate(Window& window, const RankPeriod& period) {
 }
 
 void ShowTopTen(Window& window, const RankPeriod& period, const Text& endText) {
-    ListView& workList = window.List(period.workList);
+    ListView& workList = window.List(period.page.workList);
     // The status text is of no use here: a list that cannot be sorted is labelled and copied as
     // it stands.
     SortListView(workList, kAmountColumn, false, false, kSortAsNumberToo);
@@ -42,12 +42,12 @@ void ShowTopTen(Window& window, const RankPeriod& period, const Text& endText) {
 }
 
 void CopyTopTen(Window& window, const RankPeriod& period, const Text& endText) {
-    const ListView& workList = window.List(period.workList);
+    const ListView& workList = window.List(period.page.workList);
     std::vector<ListView::Row> rows(kShownRows);
     for (int i = 0; i < kShownRows; ++i) {
         rows[i] = {workList.Cell(i, 0), workList.Cell(i, 1), workList.Cell(i, 2)};
     }
-    window.List(period.shownList).SetRows(std::move(rows));
+    window.List(period.page.shownList).SetRows(std::move(rows));
     window.Status(kRankStatusBar).SetText(endText);
 }
 

@@ -16,8 +16,6 @@ inline constexpr std::string_view kRankLabels[10] = {
 };
 // The pause before and after the totals, in milliseconds.
 inline constexpr int kFinishPauseMs = 1000;
-// The check box that shows and hides the ranking status bar.
-inline constexpr std::string_view kStatusBarSwitch = "选择框3";
 
 // On the calling thread: a pause of kFinishPauseMs, TotalGiftsPerViewer over the work list with
 // the period's seed, another pause, then ShowTopTen with `endText` (the period's endStatus unless

@@ -4,16 +4,22 @@ namespace roomdesk {
 
 namespace {
 
-using Kind = ControlKind;
-
 constexpr ParentPage kWindow{"", 0};
-constexpr ParentPage kSettingsPage{"选择夹1", 0};
-constexpr ParentPage kRankingPage{"选择夹1", 1};
-constexpr ParentPage kAdminPage{"选择夹1", 2};
-constexpr ParentPage kDayPage{"高级选择夹1", 0};
-constexpr ParentPage kWeekPage{"高级选择夹1", 1};
-constexpr ParentPage kMonthPage{"高级选择夹1", 2};
-constexpr ParentPage kQuarterPage{"高级选择夹1", 3};
+constexpr ParentPage kSettingsPage{kMainTabs.name, 0};
+constexpr ParentPage kRankingPage{kMainTabs.name, 1};
+constexpr ParentPage kAdminPage{kMainTabs.name, 2};
+constexpr ParentPage kDayParent{kPeriodTabs.name, 0};
+constexpr ParentPage kWeekParent{kPeriodTabs.name, 1};
+constexpr ParentPage kMonthParent{kPeriodTabs.name, 2};
+constexpr ParentPage kQuarterParent{kPeriodTabs.name, 3};
+
+// The control of that identity, its name and kind taken from the identity.
+template <ControlKind K>
+constexpr ControlSpec Named(ControlId<K> id, ControlSpec spec) {
+    spec.name = id.name;
+    spec.kind = K;
+    return spec;
+}
 
 constexpr std::string_view kMainPages[] = {"设置", "排行", "房管"};
 constexpr std::string_view kPeriodPages[] = {"当天", "本周", "本月", "季度"};
@@ -45,100 +51,103 @@ constexpr ComboItemSpec kSkinItems[] = {
     {"皮肤49", 0}, {"皮肤50", 0}, {"皮肤51", 0}, {"皮肤52", 0}, {"皮肤53", 0}, {"皮肤54", 0},
     {"皮肤55", 0}, {"皮肤56", 0}, {"皮肤57", 0}, {"皮肤58", 0}};
 
-constexpr std::string_view kDayMenu[] = {"更新排名", "赐予房管"};
-constexpr std::string_view kWeekMenu[] = {"&更新排名", "&赐予房管"};
-constexpr std::string_view kMonthMenu[] = {"更&新排名", "赐&予房管"};
-constexpr std::string_view kQuarterMenu[] = {"更新&排名", "赐予&房管"};
-constexpr std::string_view kRosterMenu[] = {"检查后宫", "打入冷宫"};
+constexpr std::string_view kDayMenuItems[] = {kDayPage.updateItem.text, kDayPage.grantItem.text};
+constexpr std::string_view kWeekMenuItems[] = {kWeekPage.updateItem.text, kWeekPage.grantItem.text};
+constexpr std::string_view kMonthMenuItems[] = {kMonthPage.updateItem.text,
+                                                kMonthPage.grantItem.text};
+constexpr std::string_view kQuarterMenuItems[] = {kQuarterPage.updateItem.text,
+                                                  kQuarterPage.grantItem.text};
+constexpr std::string_view kRosterMenuItems[] = {kRosterCheckItem.text, kRosterRemoveItem.text};
 
 constexpr MenuSpec kMenus[] = {
-    {"菜单", kDayMenu},      {"菜单2", kWeekMenu}, {"菜单3", kMonthMenu},
-    {"菜单4", kQuarterMenu}, {"cd5", kRosterMenu},
+    {kDayMenu.name, kDayMenuItems},       {kWeekMenu.name, kWeekMenuItems},
+    {kMonthMenu.name, kMonthMenuItems},   {kQuarterMenu.name, kQuarterMenuItems},
+    {kRosterMenu.name, kRosterMenuItems},
 };
 
 // One control per entry, in the order of the pages; positions are relative to the parent page.
 // clang-format off
 constexpr ControlSpec kControls[] = {
-    {.name = "选择夹1", .kind = Kind::TabControl, .parent = kWindow, .place = {0, -2, 552, 416},
-     .pages = kMainPages},
+    Named(kMainTabs, {.parent = kWindow, .place = {0, -2, 552, 416},
+     .pages = kMainPages}),
 
     // Page "设置".
-    {.name = "标签1", .kind = Kind::Label, .parent = kSettingsPage, .place = {8, 32, 32, 24},
-     .text = "帐号："},
-    {.name = "编辑框1", .kind = Kind::EditBox, .parent = kSettingsPage, .place = {40, 32, 88, 24}},
-    {.name = "标签2", .kind = Kind::Label, .parent = kSettingsPage, .place = {8, 64, 32, 24},
-     .text = "密码："},
-    {.name = "编辑框2", .kind = Kind::EditBox, .parent = kSettingsPage, .place = {40, 64, 88, 24},
-     .password = true},
-    {.name = "图片框1", .kind = Kind::PictureBox, .parent = kSettingsPage,
-     .place = {8, 97, 120, 48}},
-    {.name = "按钮4", .kind = Kind::Button, .parent = kSettingsPage, .place = {76, 149, 52, 32},
-     .text = "登录"},
-    {.name = "编辑框3", .kind = Kind::EditBox, .parent = kSettingsPage, .place = {8, 153, 64, 24}},
-    {.name = "组合框2", .kind = Kind::ComboBox, .parent = kSettingsPage, .place = {136, 33, 80, 20},
-     .items = kIntervalItems},
-    {.name = "组合框3", .kind = Kind::ComboBox, .parent = kSettingsPage, .place = {136, 65, 80, 20},
-     .items = kPeriodItems},
-    {.name = "选择框1", .kind = Kind::CheckBox, .parent = kSettingsPage,
-     .place = {136, 100, 72, 15}, .text = "开启定时"},
-    {.name = "选择框3", .kind = Kind::CheckBox, .parent = kSettingsPage,
-     .place = {136, 128, 80, 26}, .text = "显示排行榜\r\n状态条"},
-    {.name = "组合框1", .kind = Kind::ComboBox, .parent = kSettingsPage, .place = {232, 40, 64, 20},
-     .offView = true, .items = kSkinItems},
-    {.name = "按钮5", .kind = Kind::Button, .parent = kSettingsPage, .place = {232, 64, 64, 32},
-     .text = "更换皮肤", .offView = true},
+    Named(kAccountLabel, {.parent = kSettingsPage, .place = {8, 32, 32, 24},
+     .text = "帐号："}),
+    Named(kAccountBox, {.parent = kSettingsPage, .place = {40, 32, 88, 24}}),
+    Named(kPasswordLabel, {.parent = kSettingsPage, .place = {8, 64, 32, 24},
+     .text = "密码："}),
+    Named(kPasswordBox, {.parent = kSettingsPage, .place = {40, 64, 88, 24},
+     .password = true}),
+    Named(kCaptchaBox, {.parent = kSettingsPage,
+     .place = {8, 97, 120, 48}}),
+    Named(kLoginButton, {.parent = kSettingsPage, .place = {76, 149, 52, 32},
+     .text = "登录"}),
+    Named(kCaptchaTextBox, {.parent = kSettingsPage, .place = {8, 153, 64, 24}}),
+    Named(kIntervalBox, {.parent = kSettingsPage, .place = {136, 33, 80, 20},
+     .items = kIntervalItems}),
+    Named(kPeriodBox, {.parent = kSettingsPage, .place = {136, 65, 80, 20},
+     .items = kPeriodItems}),
+    Named(kRefreshSwitch, {.parent = kSettingsPage,
+     .place = {136, 100, 72, 15}, .text = "开启定时"}),
+    Named(kStatusBarSwitch, {.parent = kSettingsPage,
+     .place = {136, 128, 80, 26}, .text = "显示排行榜\r\n状态条"}),
+    Named(kSkinBox, {.parent = kSettingsPage, .place = {232, 40, 64, 20},
+     .offView = true, .items = kSkinItems}),
+    Named(kSkinButton, {.parent = kSettingsPage, .place = {232, 64, 64, 32},
+     .text = "更换皮肤", .offView = true}),
 
     // Page "排行".
-    {.name = "高级选择夹1", .kind = Kind::TabControl, .parent = kRankingPage,
-     .place = {0, 20, 232, 172}, .pages = kPeriodPages},
-    {.name = "状态条1", .kind = Kind::StatusBar, .parent = kRankingPage,
-     .place = {0, 170, 224, 20}},
+    Named(kPeriodTabs, {.parent = kRankingPage,
+     .place = {0, 20, 232, 172}, .pages = kPeriodPages}),
+    Named(kRankStatusBar, {.parent = kRankingPage,
+     .place = {0, 170, 224, 20}}),
 
     // Page "当天" of 高级选择夹1: shown list, work list, finish button, two buttons without a
     // handler, the refresh timer and a timer without a handler.
-    {.name = "超级列表框2", .kind = Kind::ListView, .parent = kDayPage, .place = {0, 0, 600, 150},
-     .columns = kColumns2, .popupMenu = "菜单"},
-    {.name = "超级列表框1", .kind = Kind::ListView, .parent = kDayPage,
-     .place = {520, 16, 288, 405}, .offView = true, .columns = kColumns1},
-    {.name = "按钮2", .kind = Kind::Button, .parent = kDayPage, .place = {352, 216, 56, 40},
-     .offView = true},
-    {.name = "按钮1", .kind = Kind::Button, .parent = kDayPage, .place = {296, 216, 40, 24},
-     .text = "更新", .offView = true},
-    {.name = "按钮3", .kind = Kind::Button, .parent = kDayPage, .place = {408, 216, 64, 40},
-     .offView = true},
-    {.name = "时钟1", .kind = Kind::Timer, .parent = kDayPage, .period = 0},
-    {.name = "时钟2", .kind = Kind::Timer, .parent = kDayPage, .period = 1000},
+    Named(kDayPage.shownList, {.parent = kDayParent, .place = {0, 0, 600, 150},
+     .columns = kColumns2, .popupMenu = kDayMenu.name}),
+    Named(kDayPage.workList, {.parent = kDayParent,
+     .place = {520, 16, 288, 405}, .offView = true, .columns = kColumns1}),
+    Named(kDayPage.finishButton, {.parent = kDayParent, .place = {352, 216, 56, 40},
+     .offView = true}),
+    Named(kDayIdleButton, {.parent = kDayParent, .place = {296, 216, 40, 24},
+     .text = "更新", .offView = true}),
+    Named(kDaySpareButton, {.parent = kDayParent, .place = {408, 216, 64, 40},
+     .offView = true}),
+    Named(kRefreshTimer, {.parent = kDayParent, .period = 0}),
+    Named(kIdleTimer, {.parent = kDayParent, .period = 1000}),
 
     // Page "本周": shown list, work list, finish button, a button without a handler.
-    {.name = "超级列表框4", .kind = Kind::ListView, .parent = kWeekPage, .place = {0, 0, 600, 150},
-     .columns = kColumns4, .popupMenu = "菜单2"},
-    {.name = "超级列表框3", .kind = Kind::ListView, .parent = kWeekPage,
-     .place = {472, 13, 288, 248}, .offView = true, .columns = kColumns3},
-    {.name = "按钮6", .kind = Kind::Button, .parent = kWeekPage, .place = {400, 165, 48, 32},
-     .offView = true},
-    {.name = "按钮7", .kind = Kind::Button, .parent = kWeekPage, .place = {416, 221, 32, 32},
-     .offView = true},
+    Named(kWeekPage.shownList, {.parent = kWeekParent, .place = {0, 0, 600, 150},
+     .columns = kColumns4, .popupMenu = kWeekMenu.name}),
+    Named(kWeekPage.workList, {.parent = kWeekParent,
+     .place = {472, 13, 288, 248}, .offView = true, .columns = kColumns3}),
+    Named(kWeekPage.finishButton, {.parent = kWeekParent, .place = {400, 165, 48, 32},
+     .offView = true}),
+    Named(kWeekIdleButton, {.parent = kWeekParent, .place = {416, 221, 32, 32},
+     .offView = true}),
 
     // Page "本月": shown list, work list, finish button.
-    {.name = "超级列表框6", .kind = Kind::ListView, .parent = kMonthPage,
-     .place = {0, 0, 600, 150}, .columns = kColumns6, .popupMenu = "菜单3"},
-    {.name = "超级列表框5", .kind = Kind::ListView, .parent = kMonthPage,
-     .place = {456, 21, 312, 296}, .offView = true, .columns = kColumns5},
-    {.name = "按钮8", .kind = Kind::Button, .parent = kMonthPage, .place = {376, 165, 56, 56},
-     .offView = true},
+    Named(kMonthPage.shownList, {.parent = kMonthParent,
+     .place = {0, 0, 600, 150}, .columns = kColumns6, .popupMenu = kMonthMenu.name}),
+    Named(kMonthPage.workList, {.parent = kMonthParent,
+     .place = {456, 21, 312, 296}, .offView = true, .columns = kColumns5}),
+    Named(kMonthPage.finishButton, {.parent = kMonthParent, .place = {376, 165, 56, 56},
+     .offView = true}),
 
     // Page "季度": shown list, work list, finish button.
-    {.name = "超级列表框8", .kind = Kind::ListView, .parent = kQuarterPage,
-     .place = {0, 0, 600, 150}, .columns = kColumns8, .popupMenu = "菜单4"},
-    {.name = "超级列表框7", .kind = Kind::ListView, .parent = kQuarterPage,
-     .place = {464, 109, 320, 304}, .offView = true, .columns = kColumns7},
-    {.name = "按钮9", .kind = Kind::Button, .parent = kQuarterPage, .place = {376, 277, 88, 40},
-     .offView = true},
+    Named(kQuarterPage.shownList, {.parent = kQuarterParent,
+     .place = {0, 0, 600, 150}, .columns = kColumns8, .popupMenu = kQuarterMenu.name}),
+    Named(kQuarterPage.workList, {.parent = kQuarterParent,
+     .place = {464, 109, 320, 304}, .offView = true, .columns = kColumns7}),
+    Named(kQuarterPage.finishButton, {.parent = kQuarterParent, .place = {376, 277, 88, 40},
+     .offView = true}),
 
     // Page "房管".
-    {.name = "超级列表框9", .kind = Kind::ListView, .parent = kAdminPage,
-     .place = {0, 20, 392, 176}, .columns = kColumns9, .popupMenu = "cd5"},
-    {.name = "状态条2", .kind = Kind::StatusBar, .parent = kAdminPage, .place = {0, 170, 224, 20}},
+    Named(kRosterList, {.parent = kAdminPage,
+     .place = {0, 20, 392, 176}, .columns = kColumns9, .popupMenu = kRosterMenu.name}),
+    Named(kRosterStatus, {.parent = kAdminPage, .place = {0, 170, 224, 20}}),
 };
 // clang-format on
 
@@ -153,31 +162,5 @@ constexpr WindowLayout kMainWindow{
 }  // namespace
 
 const WindowLayout& MainWindowLayout() { return kMainWindow; }
-
-std::string_view ControlKindName(ControlKind kind) {
-    switch (kind) {
-        case Kind::TabControl:
-            return "tab control";
-        case Kind::Label:
-            return "label";
-        case Kind::EditBox:
-            return "edit box";
-        case Kind::PictureBox:
-            return "picture box";
-        case Kind::Button:
-            return "push button";
-        case Kind::ComboBox:
-            return "combo box";
-        case Kind::CheckBox:
-            return "check box";
-        case Kind::ListView:
-            return "list view";
-        case Kind::StatusBar:
-            return "status bar";
-        case Kind::Timer:
-            return "timer";
-    }
-    return "control";
-}
 
 }  // namespace roomdesk

@@ -7,30 +7,19 @@
 // toolkit is Text in the system code page.
 //
 // The table holds the form. The window's created event then fills the account boxes, fetches the
-// captcha, selects the interval and the period in the two combo boxes, stops 时钟1 and hides
-// 状态条1.
+// captcha, selects the interval and the period in the two combo boxes, stops the refresh timer
+// and hides the ranking status bar.
+//
+// Every control and menu of the form has its identity here, and the table spells its name
+// through that identity alone.
 #pragma once
 
 #include <span>
 #include <string_view>
 
+#include "toolkit/control_id.h"
+
 namespace roomdesk {
-
-enum class ControlKind {
-    TabControl,
-    Label,
-    EditBox,
-    PictureBox,
-    Button,
-    ComboBox,
-    CheckBox,
-    ListView,
-    StatusBar,
-    Timer,
-};
-
-// The kind as a phrase for messages: "list view", "combo box", ...
-std::string_view ControlKindName(ControlKind kind);
 
 // The control's parent: page `page` (from 0) of the tab control `tab`; an empty `tab` is the
 // window itself.
@@ -91,6 +80,76 @@ struct WindowLayout {
     std::span<const ControlSpec> controls{};
     std::span<const MenuSpec> menus{};
 };
+
+// The main window's controls.
+// clang-format off
+inline constexpr TabControlId kMainTabs{"选择夹1"};        // pages 设置, 排行, 房管
+inline constexpr TabControlId kPeriodTabs{"高级选择夹1"};  // pages 当天, 本周, 本月, 季度
+
+// Page 设置.
+inline constexpr LabelId kAccountLabel{"标签1"};
+inline constexpr LabelId kPasswordLabel{"标签2"};
+inline constexpr EditBoxId kAccountBox{"编辑框1"};
+inline constexpr EditBoxId kPasswordBox{"编辑框2"};
+inline constexpr EditBoxId kCaptchaTextBox{"编辑框3"};
+inline constexpr PictureBoxId kCaptchaBox{"图片框1"};
+inline constexpr ButtonId kLoginButton{"按钮4"};
+inline constexpr ComboBoxId kIntervalBox{"组合框2"};  // item value: minutes
+inline constexpr ComboBoxId kPeriodBox{"组合框3"};    // item value: the period's seltype
+inline constexpr CheckBoxId kRefreshSwitch{"选择框1"};
+inline constexpr CheckBoxId kStatusBarSwitch{"选择框3"};
+inline constexpr ComboBoxId kSkinBox{"组合框1"};
+inline constexpr ButtonId kSkinButton{"按钮5"};
+
+// Page 排行.
+inline constexpr StatusBarId kRankStatusBar{"状态条1"};
+inline constexpr TimerId kRefreshTimer{"时钟1"};
+inline constexpr TimerId kIdleTimer{"时钟2"};          // no handler
+inline constexpr ButtonId kDayIdleButton{"按钮1"};     // no handler
+inline constexpr ButtonId kDaySpareButton{"按钮3"};    // no handler
+inline constexpr ButtonId kWeekIdleButton{"按钮7"};    // no handler
+
+// Page 房管.
+inline constexpr ListId kRosterList{"超级列表框9"};
+inline constexpr StatusBarId kRosterStatus{"状态条2"};
+inline constexpr MenuId kRosterMenu{"cd5"};
+inline constexpr MenuItemId kRosterCheckItem{kRosterMenu, "检查后宫"};
+inline constexpr MenuItemId kRosterRemoveItem{kRosterMenu, "打入冷宫"};
+// clang-format on
+
+// What each page of kPeriodTabs holds: the ranking the owner sees, with its popup menu, and the
+// off-view work list and finish button of an update.
+struct PeriodPage {
+    ListId shownList;
+    ListId workList;
+    MenuItemId updateItem;  // in the shown list's popup menu
+    MenuItemId grantItem;   // the same menu
+    ButtonId finishButton;
+};
+
+// clang-format off
+inline constexpr MenuId kDayMenu{"菜单"};
+inline constexpr MenuId kWeekMenu{"菜单2"};
+inline constexpr MenuId kMonthMenu{"菜单3"};
+inline constexpr MenuId kQuarterMenu{"菜单4"};
+
+inline constexpr PeriodPage kDayPage{
+    .shownList = ListId("超级列表框2"), .workList = ListId("超级列表框1"),
+    .updateItem = {kDayMenu, "更新排名"}, .grantItem = {kDayMenu, "赐予房管"},
+    .finishButton = ButtonId("按钮2")};
+inline constexpr PeriodPage kWeekPage{
+    .shownList = ListId("超级列表框4"), .workList = ListId("超级列表框3"),
+    .updateItem = {kWeekMenu, "&更新排名"}, .grantItem = {kWeekMenu, "&赐予房管"},
+    .finishButton = ButtonId("按钮6")};
+inline constexpr PeriodPage kMonthPage{
+    .shownList = ListId("超级列表框6"), .workList = ListId("超级列表框5"),
+    .updateItem = {kMonthMenu, "更&新排名"}, .grantItem = {kMonthMenu, "赐&予房管"},
+    .finishButton = ButtonId("按钮8")};
+inline constexpr PeriodPage kQuarterPage{
+    .shownList = ListId("超级列表框8"), .workList = ListId("超级列表框7"),
+    .updateItem = {kQuarterMenu, "更新&排名"}, .grantItem = {kQuarterMenu, "赐予&房管"},
+    .finishButton = ButtonId("按钮9")};
+// clang-format on
 
 const WindowLayout& MainWindowLayout();
 

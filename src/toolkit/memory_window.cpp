@@ -1,8 +1,5 @@
 #include "toolkit/memory_window.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "text/encoding.h"
 
 namespace roomdesk {
@@ -45,128 +42,97 @@ MemoryWindow::MemoryWindow(const WindowLayout& layout)
     : windowThread_(std::this_thread::get_id()),
       sleeper_([](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }) {
     for (const ControlSpec& shape : layout.controls) {
-        Entry entry{shape.kind, MakeControl(shape), nullptr};
-        if (entry.control) {
-            entry.control->SetVisible(shape.visible);
+        if (std::unique_ptr<Control> control = MakeControl(shape)) {
+            control->SetVisible(shape.visible);
+            controls_.Add(shape.name, shape.kind, std::move(control));
         } else {
-            entry.timer = std::make_unique<MemoryTimer>(shape.period);
-        }
-        if (!controls_.emplace(shape.name, std::move(entry)).second) {
-            std::fprintf(stderr, "roomdesk: two controls are named \"%.*s\"\n",
-                         static_cast<int>(shape.name.size()), shape.name.data());
-            std::abort();
+            controls_.AddTimer(shape.name, std::make_unique<MemoryTimer>(shape.period));
         }
         if (!shape.popupMenu.empty()) popupMenus_.emplace(shape.name, shape.popupMenu);
     }
     for (const MenuSpec& menu : layout.menus) {
-        menuOpeners_.emplace(menu.name, nullptr);
-        for (std::string_view item : menu.items) {
-            menuItems_.emplace(MenuKey(menu.name, item), nullptr);
-        }
+        menus_.AddMenu(menu.name);
+        for (std::string_view item : menu.items) menus_.AddItem(menu.name, item);
     }
 }
 
 MemoryWindow::~MemoryWindow() { workers_.StopAll(); }
 
-const MemoryWindow::Entry& MemoryWindow::Lookup(std::string_view name, ControlKind kind) const {
-    auto it = controls_.find(name);
-    if (it == controls_.end()) AbortOnControlLookup(name, ControlKindName(kind), {});
-    if (it->second.kind != kind) {
-        AbortOnControlLookup(name, ControlKindName(kind), ControlKindName(it->second.kind));
-    }
-    return it->second;
+MemoryListView& MemoryWindow::List(ListId id) {
+    return static_cast<MemoryListView&>(controls_.Find(id));
 }
 
-MemoryListView& MemoryWindow::List(std::string_view name) {
-    return static_cast<MemoryListView&>(*Lookup(name, ControlKind::ListView).control);
+MemoryStatusBar& MemoryWindow::Status(StatusBarId id) {
+    return static_cast<MemoryStatusBar&>(controls_.Find(id));
 }
 
-MemoryStatusBar& MemoryWindow::Status(std::string_view name) {
-    return static_cast<MemoryStatusBar&>(*Lookup(name, ControlKind::StatusBar).control);
+MemoryEditBox& MemoryWindow::Edit(EditBoxId id) {
+    return static_cast<MemoryEditBox&>(controls_.Find(id));
 }
 
-MemoryEditBox& MemoryWindow::Edit(std::string_view name) {
-    return static_cast<MemoryEditBox&>(*Lookup(name, ControlKind::EditBox).control);
+MemoryComboBox& MemoryWindow::Combo(ComboBoxId id) {
+    return static_cast<MemoryComboBox&>(controls_.Find(id));
 }
 
-MemoryComboBox& MemoryWindow::Combo(std::string_view name) {
-    return static_cast<MemoryComboBox&>(*Lookup(name, ControlKind::ComboBox).control);
+MemoryCheckBox& MemoryWindow::Check(CheckBoxId id) {
+    return static_cast<MemoryCheckBox&>(controls_.Find(id));
 }
 
-MemoryCheckBox& MemoryWindow::Check(std::string_view name) {
-    return static_cast<MemoryCheckBox&>(*Lookup(name, ControlKind::CheckBox).control);
+MemoryPictureBox& MemoryWindow::Picture(PictureBoxId id) {
+    return static_cast<MemoryPictureBox&>(controls_.Find(id));
 }
 
-MemoryPictureBox& MemoryWindow::Picture(std::string_view name) {
-    return static_cast<MemoryPictureBox&>(*Lookup(name, ControlKind::PictureBox).control);
+MemoryTimer& MemoryWindow::Clock(TimerId id) {
+    return static_cast<MemoryTimer&>(controls_.Find(id));
 }
 
-MemoryTimer& MemoryWindow::Clock(std::string_view name) {
-    return *Lookup(name, ControlKind::Timer).timer;
+Control& MemoryWindow::Get(std::string_view name) { return controls_.FindAny(name); }
+
+MemoryControl& MemoryWindow::Button(ButtonId id) {
+    return static_cast<MemoryControl&>(controls_.Find(id));
 }
 
-Control& MemoryWindow::Get(std::string_view name) {
-    auto it = controls_.find(name);
-    if (it == controls_.end()) AbortOnControlLookup(name, "control", {});
-    if (!it->second.control)
-        AbortOnControlLookup(name, "control", ControlKindName(it->second.kind));
-    return *it->second.control;
-}
-
-MemoryControl& MemoryWindow::Button(std::string_view name) {
-    return static_cast<MemoryControl&>(*Lookup(name, ControlKind::Button).control);
-}
-
-void MemoryWindow::SetMenuHandler(std::string_view menu, std::string_view item,
-                                  std::function<void()> handler) {
+void MemoryWindow::SetMenuHandler(MenuItemId item, std::function<void()> handler) {
     std::lock_guard lock(mutex_);
-    auto it = menuItems_.find(MenuKey(menu, item));
-    if (it == menuItems_.end()) {
-        AbortOnControlLookup(std::string(menu) + " / " + std::string(item), "menu item", {});
-    }
-    it->second = std::move(handler);
+    menus_.SetItemHandler(item, std::move(handler));
 }
 
-void MemoryWindow::SetMenuOpenHandler(std::string_view menu, std::function<void()> handler) {
+void MemoryWindow::SetMenuOpenHandler(MenuId menu, std::function<void()> handler) {
     std::lock_guard lock(mutex_);
-    auto it = menuOpeners_.find(menu);
-    if (it == menuOpeners_.end()) AbortOnControlLookup(menu, "menu", {});
-    it->second = std::move(handler);
+    menus_.SetOpenHandler(menu, std::move(handler));
 }
 
-const std::string& MemoryWindow::PopupMenuOf(std::string_view list) const {
-    Lookup(list, ControlKind::ListView);
-    auto menu = popupMenus_.find(list);
-    if (menu == popupMenus_.end()) AbortOnControlLookup(list, "list view with a popup menu", {});
+const std::string& MemoryWindow::PopupMenuOf(ListId list) const {
+    controls_.Find(list);
+    auto menu = popupMenus_.find(list.name);
+    if (menu == popupMenus_.end()) {
+        AbortOnControlLookup(list.name, "list view with a popup menu", {});
+    }
     return menu->second;
 }
 
-bool MemoryWindow::ChoosePopupItem(std::string_view list, std::string_view item) {
+bool MemoryWindow::ChoosePopupItem(ListId list, std::string_view item) {
     RightClick(list, List(list).SelectedRow());
     return ChooseOpenItem(list, item);
 }
 
-void MemoryWindow::RightClick(std::string_view list, int row) {
+void MemoryWindow::RightClick(ListId list, int row) {
     const std::string& menu = PopupMenuOf(list);
     List(list).Select(row);
     std::function<void()> opener;
     {
         std::lock_guard lock(mutex_);
-        opener = menuOpeners_.find(menu)->second;
+        opener = menus_.OpenHandler(menu);
     }
     if (opener) opener();
 }
 
-bool MemoryWindow::ChooseOpenItem(std::string_view list, std::string_view item) {
+bool MemoryWindow::ChooseOpenItem(ListId list, std::string_view item) {
     const std::string& menu = PopupMenuOf(list);
     std::function<void()> handler;
     {
         std::lock_guard lock(mutex_);
-        auto it = menuItems_.find(MenuKey(menu, item));
-        if (it == menuItems_.end()) {
-            AbortOnControlLookup(menu + " / " + std::string(item), "menu item", {});
-        }
-        handler = it->second;
+        handler = menus_.ItemHandler(menu, item);
     }
     if (!handler) return false;
     handler();

@@ -17,9 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "toolkit/control_registry.h"
 #include "toolkit/main_window_layout.h"
 #include "toolkit/memory_controls.h"
 #include "toolkit/memory_list_view.h"
+#include "toolkit/menu_registry.h"
 #include "toolkit/window.h"
 
 namespace roomdesk {
@@ -32,20 +34,21 @@ public:
     // Stops and joins every worker before any control goes.
     ~MemoryWindow() override;
 
-    MemoryListView& List(std::string_view name) override;
-    MemoryStatusBar& Status(std::string_view name) override;
-    MemoryEditBox& Edit(std::string_view name) override;
-    MemoryComboBox& Combo(std::string_view name) override;
-    MemoryCheckBox& Check(std::string_view name) override;
-    MemoryPictureBox& Picture(std::string_view name) override;
-    MemoryTimer& Clock(std::string_view name) override;
-    Control& Get(std::string_view name) override;
-    // A push button, for its Click driver.
-    MemoryControl& Button(std::string_view name);
+    MemoryListView& List(ListId id) override;
+    MemoryStatusBar& Status(StatusBarId id) override;
+    MemoryEditBox& Edit(EditBoxId id) override;
+    MemoryComboBox& Combo(ComboBoxId id) override;
+    MemoryCheckBox& Check(CheckBoxId id) override;
+    MemoryPictureBox& Picture(PictureBoxId id) override;
+    MemoryTimer& Clock(TimerId id) override;
+    // A push button, with its Click driver.
+    MemoryControl& Button(ButtonId id) override;
+    // Any control but a timer, whatever its kind, by the name the layout gives it: for a test
+    // that walks the layout.
+    Control& Get(std::string_view name);
 
-    void SetMenuHandler(std::string_view menu, std::string_view item,
-                        std::function<void()> handler) override;
-    void SetMenuOpenHandler(std::string_view menu, std::function<void()> handler) override;
+    void SetMenuHandler(MenuItemId item, std::function<void()> handler) override;
+    void SetMenuOpenHandler(MenuId menu, std::function<void()> handler) override;
     // Records the text and returns at once, after the message hook (if any) has run.
     void ShowMessage(const Text& text) override;
     void Yield() override {}
@@ -57,14 +60,14 @@ public:
     // Test drivers and observers.
     // The user right-clicks the list on its selected row (or below the rows when none is
     // selected) and chooses `item` from its popup menu: RightClick, then ChooseOpenItem.
-    bool ChoosePopupItem(std::string_view list, std::string_view item);
+    bool ChoosePopupItem(ListId list, std::string_view item);
     // The user right-clicks the list on `row`, which becomes the selected row; a row outside
     // the list (-1 included) is the empty area below the rows, and no row stays selected. The
     // list's popup menu opens. A list without a menu aborts.
-    void RightClick(std::string_view list, int row);
+    void RightClick(ListId list, int row);
     // The user chooses `item` from the popup menu of the list, opened before; false when the
     // item has no handler. An item the menu lacks aborts.
-    bool ChooseOpenItem(std::string_view list, std::string_view item);
+    bool ChooseOpenItem(ListId list, std::string_view item);
     // Every message shown so far, oldest first.
     std::vector<Text> Messages() const;
     // Runs on the showing thread with each message, while the message box would be open.
@@ -75,22 +78,13 @@ public:
     WorkerPool& Workers() { return workers_; }
 
 private:
-    struct Entry {
-        ControlKind kind;
-        std::unique_ptr<Control> control;  // every kind but a timer
-        std::unique_ptr<MemoryTimer> timer;
-    };
-    using MenuKey = std::pair<std::string, std::string>;
-
-    const Entry& Lookup(std::string_view name, ControlKind kind) const;
-    const std::string& PopupMenuOf(std::string_view list) const;
+    const std::string& PopupMenuOf(ListId list) const;
 
     const std::thread::id windowThread_;
-    std::map<std::string, Entry, std::less<>> controls_;          // fixed once built
+    ControlRegistry controls_;                                    // fixed once built
     std::map<std::string, std::string, std::less<>> popupMenus_;  // list -> menu
     mutable std::mutex mutex_;                                    // guards what follows
-    std::map<MenuKey, std::function<void()>> menuItems_;          // every item of every menu
-    std::map<std::string, std::function<void()>, std::less<>> menuOpeners_;  // every menu
+    MenuRegistry menus_;
     std::vector<Text> messages_;
     std::function<void(const Text&)> messageHook_;
     Sleeper sleeper_;

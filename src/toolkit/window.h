@@ -1,15 +1,17 @@
-// The window as the logic sees it: its controls by name and the window-wide operations.
+// The window as the logic sees it: its controls by identity and the window-wide operations.
 //
-// Controls are found by their names, the identifiers of the main window's layout
-// (main_window_layout.h), written as UTF-8 literals: window.List("超级列表框2"). A name that the
-// window does not have, or a control of another kind than asked for, is a programming error: the
-// lookup prints the name and aborts the process. Nothing is ever created by a lookup.
+// Controls are found by their identities (control_id.h), those of the main window declared with
+// its layout (main_window_layout.h): window.List(kRosterList). Each lookup takes only an identity
+// of its own kind, so asking for a list with a button's identity does not compile. A name that
+// the window does not have, or one that names a control of another kind, is a programming error:
+// the lookup prints the name and aborts the process. Nothing is ever created by a lookup.
 #pragma once
 
 #include <functional>
 #include <string_view>
 
 #include "text/text_ops.h"
+#include "toolkit/control_id.h"
 #include "toolkit/controls.h"
 #include "toolkit/worker.h"
 
@@ -19,24 +21,21 @@ class Window {
 public:
     virtual ~Window() = default;
 
-    virtual ListView& List(std::string_view name) = 0;
-    virtual StatusBar& Status(std::string_view name) = 0;
-    virtual EditBox& Edit(std::string_view name) = 0;
-    virtual ComboBox& Combo(std::string_view name) = 0;
-    virtual CheckBox& Check(std::string_view name) = 0;
-    virtual PictureBox& Picture(std::string_view name) = 0;
-    virtual Timer& Clock(std::string_view name) = 0;
-    // Any control but a timer, whatever its kind (buttons, labels and tab controls included).
-    virtual Control& Get(std::string_view name) = 0;
+    virtual ListView& List(ListId id) = 0;
+    virtual StatusBar& Status(StatusBarId id) = 0;
+    virtual EditBox& Edit(EditBoxId id) = 0;
+    virtual ComboBox& Combo(ComboBoxId id) = 0;
+    virtual CheckBox& Check(CheckBoxId id) = 0;
+    virtual PictureBox& Picture(PictureBoxId id) = 0;
+    virtual Timer& Clock(TimerId id) = 0;
+    virtual Control& Button(ButtonId id) = 0;
 
-    // Runs `handler` on the window's thread when `item` (its text as the layout spells it, '&'
-    // included) is chosen from the popup menu `menu`.
-    virtual void SetMenuHandler(std::string_view menu, std::string_view item,
-                                std::function<void()> handler) = 0;
+    // Runs `handler` on the window's thread when `item` is chosen from its popup menu.
+    virtual void SetMenuHandler(MenuItemId item, std::function<void()> handler) = 0;
     // Runs `handler` on the window's thread each time the popup menu `menu` opens: after the
     // right-click that opens it has set its list's selection (a click on a row selects the row,
     // a click below the rows selects none), before any item can be chosen.
-    virtual void SetMenuOpenHandler(std::string_view menu, std::function<void()> handler) = 0;
+    virtual void SetMenuOpenHandler(MenuId menu, std::function<void()> handler) = 0;
 
     // A message box with the text, an OK button and the caption "信息："; returns when closed.
     virtual void ShowMessage(const Text& text) = 0;

@@ -8,6 +8,7 @@
 
 #include "text/encoding.h"
 #include "web/cookie_merge.h"
+#include "web/cookie_store_share.h"
 #include "web/curl_handles.h"
 #include "web/curl_transfer.h"
 #include "web/response_headers.h"

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "web/cookie_store_share.h"
 #include "web/curl_handles.h"
 
 namespace roomdesk {

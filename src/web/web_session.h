@@ -3,8 +3,6 @@
 // transfer at once.
 #pragma once
 
-#include <curl/curl.h>
-
 #include <chrono>
 #include <cstddef>
 #include <string_view>
@@ -51,10 +49,5 @@ void ImportCookieStore(std::string_view lines);
 void AbortAllTransfers();
 void AllowTransfers();
 bool TransfersAborted();
-
-// The share handle that holds the process-wide cookie store (and the DNS
-// cache); null when it could not be set up. Attach it to an easy handle and
-// switch the easy handle's cookie engine on to use the store.
-CURLSH* CookieStoreShare();
 
 }  // namespace roomdesk

@@ -13,7 +13,7 @@ namespace {
 
 class AdminRemovalTest : public AdminTest {
 protected:
-    MemoryListView& roster() { return window_.List("超级列表框9"); }
+    MemoryListView& roster() { return window_.List(ListId("超级列表框9")); }
     bool SiteHasAdmin(const std::string& uid) const {
         const auto admins = site_.Data().administrators;
         return std::any_of(admins.begin(), admins.end(),
@@ -22,7 +22,7 @@ protected:
     // Chooses the removal and gives the one message it showed.
     Text Remove() {
         const std::size_t before = window_.Messages().size();
-        EXPECT_TRUE(window_.ChoosePopupItem("超级列表框9", "打入冷宫"));
+        EXPECT_TRUE(window_.ChoosePopupItem(ListId("超级列表框9"), "打入冷宫"));
         const std::vector<Text> messages = window_.Messages();
         EXPECT_EQ(messages.size(), before + 1);
         return messages.size() == before ? Text() : messages.back();
@@ -87,11 +87,11 @@ TEST_F(AdminRemovalTest, ARosterRewrittenWhileTheMenuIsOpenRemovesTheChosenOneOr
         site_.SetData(AdminRoom(45));
         site_.ClearRequests();
         roster().SetRows({{"20001", Ansi("房管01"), "d"}, {"20002", Ansi("房管02"), "d"}});
-        window_.RightClick("超级列表框9", 1);
+        window_.RightClick(ListId("超级列表框9"), 1);
         roster().DeleteAllRows();
         roster().AppendRows(c.rows);
 
-        ASSERT_TRUE(window_.ChooseOpenItem("超级列表框9", "打入冷宫"));
+        ASSERT_TRUE(window_.ChooseOpenItem(ListId("超级列表框9"), "打入冷宫"));
 
         EXPECT_EQ(window_.Messages().back(), Ansi(c.message));
         if (c.removed) {

@@ -74,7 +74,7 @@ std::vector<std::string> AdminTest::Targets() const {
 }
 
 void AdminTest::CheckRosterAndWait() {
-    ASSERT_TRUE(window_.ChoosePopupItem("超级列表框9", "检查后宫"));
+    ASSERT_TRUE(window_.ChoosePopupItem(ListId("超级列表框9"), "检查后宫"));
     admins_->RosterWorker().Join();
 }
 

@@ -34,11 +34,11 @@ protected:
     void StartSlowCheck(int delayMs = 2000) {
         site_.AddFault(
             {.pathPrefix = "/room/my/room_admin?page=2", .delayMs = delayMs, .times = 1});
-        ASSERT_TRUE(window_.ChoosePopupItem("超级列表框9", "检查后宫"));
+        ASSERT_TRUE(window_.ChoosePopupItem(ListId("超级列表框9"), "检查后宫"));
         ASSERT_TRUE(WaitUntil([this] { return roster().RowCount() == 20; }));
     }
-    MemoryListView& roster() { return window_.List("超级列表框9"); }
-    Text status() { return window_.Status("状态条2").GetText(); }
+    MemoryListView& roster() { return window_.List(ListId("超级列表框9")); }
+    Text status() { return window_.Status(StatusBarId("状态条2")).GetText(); }
 };
 
 TEST_F(RosterWorkerTest, ASecondCheckWhileOneRunsCancelsItAndStartsAfresh) {
@@ -49,7 +49,7 @@ TEST_F(RosterWorkerTest, ASecondCheckWhileOneRunsCancelsItAndStartsAfresh) {
     EXPECT_EQ(status(), Ansi("正在检查后宫！"));
 
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(window_.ChoosePopupItem("超级列表框9", "检查后宫"));
+    ASSERT_TRUE(window_.ChoosePopupItem(ListId("超级列表框9"), "检查后宫"));
     EXPECT_FALSE(first.Running());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     admins_->RosterWorker().Join();

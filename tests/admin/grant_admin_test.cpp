@@ -39,7 +39,7 @@ protected:
     // The week's shown list holds `nickname` in its only row, selected unless `nickname` is
     // absent (then the list is empty).
     void ShowWeek(const std::optional<std::string>& nickname) {
-        MemoryListView& shown = window_.List("超级列表框4");
+        MemoryListView& shown = window_.List(ListId("超级列表框4"));
         shown.DeleteAllRows();
         if (!nickname) return;
         shown.SetRows({{Ansi("第一名"), Ansi(*nickname), "300"}});
@@ -49,7 +49,7 @@ protected:
     // Chooses the week's grant item and gives the message it showed, if any.
     std::optional<Text> GrantWeek() {
         const std::size_t before = window_.Messages().size();
-        EXPECT_TRUE(window_.ChoosePopupItem("超级列表框4", "&赐予房管"));
+        EXPECT_TRUE(window_.ChoosePopupItem(ListId("超级列表框4"), "&赐予房管"));
         const std::vector<Text> messages = window_.Messages();
         EXPECT_LE(messages.size(), before + 1);
         if (messages.size() == before) return std::nullopt;
@@ -73,18 +73,18 @@ protected:
 
 TEST_F(GrantAdminTest, EachPeriodPostsTheTokenAndTheSelectedViewerEveryByteEncoded) {
     struct Case {
-        const char* shownList;
+        ListId shownList;
         const char* item;
         const char* nickname;
         const char* encoded;
     } const cases[] = {
-        {"超级列表框2", "赐予房管", "ab", "%61%62"},
-        {"超级列表框4", "&赐予房管", "小明", "%E5%B0%8F%E6%98%8E"},
-        {"超级列表框6", "赐&予房管", "A😀", "%41%F0%9F%98%80"},
-        {"超级列表框8", "赐予&房管", "Tom&Jerry", "%54%6F%6D%26%4A%65%72%72%79"},
+        {ListId("超级列表框2"), "赐予房管", "ab", "%61%62"},
+        {ListId("超级列表框4"), "&赐予房管", "小明", "%E5%B0%8F%E6%98%8E"},
+        {ListId("超级列表框6"), "赐&予房管", "A😀", "%41%F0%9F%98%80"},
+        {ListId("超级列表框8"), "赐予&房管", "Tom&Jerry", "%54%6F%6D%26%4A%65%72%72%79"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.shownList);
+        SCOPED_TRACE(c.shownList.name);
         site_.ClearRequests();
         MemoryListView& shown = window_.List(c.shownList);
         shown.SetRows({{Ansi("第一名"), "zz", "300"},
@@ -116,12 +116,12 @@ TEST_F(GrantAdminTest, EachPeriodPostsTheTokenAndTheSelectedViewerEveryByteEncod
 
 TEST_F(GrantAdminTest, TheDayReadsTheViewerFromItsShownListNotFromItsWorkList) {
     // The day's work list is being rebuilt by an update: its rows are no longer those shown.
-    window_.List("超级列表框1").SetRows({{"", "ghost", "100"}, {"", "ab", "100"}});
-    MemoryListView& shown = window_.List("超级列表框2");
+    window_.List(ListId("超级列表框1")).SetRows({{"", "ghost", "100"}, {"", "ab", "100"}});
+    MemoryListView& shown = window_.List(ListId("超级列表框2"));
     shown.SetRows({{Ansi("第一名"), "ab", "300"}, {Ansi("第二名"), Ansi("小明"), "200"}});
     shown.Select(1);
 
-    ASSERT_TRUE(window_.ChoosePopupItem("超级列表框2", "赐予房管"));
+    ASSERT_TRUE(window_.ChoosePopupItem(ListId("超级列表框2"), "赐予房管"));
 
     const std::string form = GrantForm();
     EXPECT_EQ(form.substr(form.find("&nickname=")), "&nickname=%E5%B0%8F%E6%98%8E");
@@ -131,13 +131,13 @@ TEST_F(GrantAdminTest, TheDayReadsTheViewerFromItsShownListNotFromItsWorkList) {
 
 TEST_F(GrantAdminTest, AListRewrittenWhileTheMenuIsOpenGrantsTheChosenViewerOrNobody) {
     struct Period {
-        const char* shownList;
+        ListId shownList;
         const char* item;
     } const periods[] = {
-        {"超级列表框2", "赐予房管"},
-        {"超级列表框4", "&赐予房管"},
-        {"超级列表框6", "赐&予房管"},
-        {"超级列表框8", "赐予&房管"},
+        {ListId("超级列表框2"), "赐予房管"},
+        {ListId("超级列表框4"), "&赐予房管"},
+        {ListId("超级列表框6"), "赐&予房管"},
+        {ListId("超级列表框8"), "赐予&房管"},
     };
     struct Rewrite {
         const char* what;
@@ -155,7 +155,7 @@ TEST_F(GrantAdminTest, AListRewrittenWhileTheMenuIsOpenGrantsTheChosenViewerOrNo
     };
     for (const Period& p : periods) {
         for (const Rewrite& r : rewrites) {
-            SCOPED_TRACE(std::string(p.shownList) + ": " + r.what);
+            SCOPED_TRACE(std::string(p.shownList.name) + ": " + r.what);
             site_.SetData(AdminRoom(45));
             site_.ClearRequests();
             MemoryListView& shown = window_.List(p.shownList);
@@ -184,9 +184,9 @@ TEST_F(GrantAdminTest, AListRewrittenWhileTheMenuIsOpenGrantsTheChosenViewerOrNo
 
 TEST_F(GrantAdminTest, ARightClickBelowTheRowsGrantsToNobody) {
     ShowWeek("ab");
-    window_.RightClick("超级列表框4", 5);
-    EXPECT_EQ(window_.List("超级列表框4").SelectedRow(), -1);
-    ASSERT_TRUE(window_.ChooseOpenItem("超级列表框4", "&赐予房管"));
+    window_.RightClick(ListId("超级列表框4"), 5);
+    EXPECT_EQ(window_.List(ListId("超级列表框4")).SelectedRow(), -1);
+    ASSERT_TRUE(window_.ChooseOpenItem(ListId("超级列表框4"), "&赐予房管"));
     const std::string form = GrantForm();
     EXPECT_EQ(form.substr(form.find('&')), "&nickname=");
     EXPECT_EQ(window_.Messages().back(), Ansi("你要赐予谁房管？选一个撒！"));

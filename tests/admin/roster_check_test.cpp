@@ -36,8 +36,8 @@ protected:
         // What an earlier check left.
         roster().SetRows({{"1", "old", "2015-01-01"}, {"2", "older", "2014-01-01"}});
     }
-    MemoryListView& roster() { return window_.List("超级列表框9"); }
-    Text status() { return window_.Status("状态条2").GetText(); }
+    MemoryListView& roster() { return window_.List(ListId("超级列表框9")); }
+    Text status() { return window_.Status(StatusBarId("状态条2")).GetText(); }
 };
 
 TEST_F(RosterCheckTest, ListsTheAdministratorsOfEveryYearWithTheirWholeDate) {
@@ -73,7 +73,7 @@ TEST_F(RosterCheckTest, ThePageCountComesFromTheFirstReadOfPageOne) {
         if (c.page) site_.SetPage(kPage + std::to_string(c.page->first), c.page->second);
         if (!c.loggedIn) ClearCookieStore();
         site_.ClearRequests();
-        window_.Status("状态条2").SetText("");
+        window_.Status(StatusBarId("状态条2")).SetText("");
 
         CheckRosterAndWait();
 
@@ -117,7 +117,7 @@ TEST_F(RosterCheckTest, AFailedPageIsSkippedAndNamedAFailedCountEndsTheCheck) {
         site_.ClearFaults();
         site_.ClearRequests();
         roster().SetRows({{"1", "old", "2015-01-01"}});
-        window_.Status("状态条2").SetText("");
+        window_.Status(StatusBarId("状态条2")).SetText("");
         UseBase(c.fault ? site_.BaseUrl() : site::ClosedSiteAddress());
         if (c.fault) site_.AddFault(*c.fault);
 

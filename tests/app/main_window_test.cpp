@@ -231,14 +231,14 @@ void MainWindowTest::controlKindPlaceAndForm() {
         QVERIFY(combo->isEditable());
         QCOMPARE(combo->currentIndex(), -1);
         QCOMPARE(combo->currentText(), QString());
-        QCOMPARE(window_->Combo(name.toStdString()).SelectedIndex(), -1);
+        QCOMPARE(window_->Combo(ComboBoxId(name.toStdString())).SelectedIndex(), -1);
     } else if (qobject_cast<QStatusBar*>(widget)) {
-        QCOMPARE(window_->Status(name.toStdString()).GetText(), Text());
-        QVERIFY(window_->Status(name.toStdString()).IsVisible());
+        QCOMPARE(window_->Status(StatusBarId(name.toStdString())).GetText(), Text());
+        QVERIFY(window_->Status(StatusBarId(name.toStdString())).IsVisible());
     } else if (auto* list = qobject_cast<QTreeWidget*>(widget)) {
         QCOMPARE(list->topLevelItemCount(), 0);
-        QCOMPARE(window_->List(name.toStdString()).RowCount(), 0);
-        QCOMPARE(window_->List(name.toStdString()).Mode(), ListView::ViewMode::Report);
+        QCOMPARE(window_->List(ListId(name.toStdString())).RowCount(), 0);
+        QCOMPARE(window_->List(ListId(name.toStdString())).Mode(), ListView::ViewMode::Report);
     }
 }
 
@@ -254,7 +254,7 @@ void MainWindowTest::workListsAreInMemory_data() {
 void MainWindowTest::workListsAreInMemory() {
     QFETCH(QString, name);
     QVERIFY(!Widget(name.toUtf8()));
-    ListView& list = window_->List(name.toStdString());
+    ListView& list = window_->List(ListId(name.toStdString()));
     QCOMPARE(list.ColumnCount(), 3);
     QCOMPARE(list.RowCount(), 0);
     QCOMPARE(list.Mode(), ListView::ViewMode::Report);
@@ -342,7 +342,7 @@ void MainWindowTest::listColumns() {
     auto* list = Widget<QTreeWidget>(name.toUtf8());
     QVERIFY(list);
     QCOMPARE(list->columnCount(), 3);
-    QCOMPARE(window_->List(name.toStdString()).ColumnCount(), 3);
+    QCOMPARE(window_->List(ListId(name.toStdString())).ColumnCount(), 3);
     QVERIFY(!list->rootIsDecorated());
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(list->headerItem()->text(i), headers[i]);
@@ -361,7 +361,7 @@ void MainWindowTest::comboItems() {
     const auto items = ComboItems(name.toUtf8());
     auto* combo = Widget<QComboBox>(name.toUtf8());
     QVERIFY(combo);
-    ComboBox& box = window_->Combo(name.toStdString());
+    ComboBox& box = window_->Combo(ComboBoxId(name.toStdString()));
     QCOMPARE(combo->count(), static_cast<int>(items.size()));
     QCOMPARE(box.ItemCount(), combo->count());
     for (int i = 0; i < combo->count(); ++i) {
@@ -383,9 +383,9 @@ void MainWindowTest::passwordBoxShowsStars() {
     QCOMPARE(edit->echoMode(), QLineEdit::Password);
     QCOMPARE(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit),
              int('*'));
-    window_->Edit("编辑框2").SetText(Utf8ToAnsi("密a1"));
+    window_->Edit(EditBoxId("编辑框2")).SetText(Utf8ToAnsi("密a1"));
     QCOMPARE(edit->displayText(), QString("***"));
-    QCOMPARE(window_->Edit("编辑框2").GetText(), Utf8ToAnsi("密a1"));
+    QCOMPARE(window_->Edit(EditBoxId("编辑框2")).GetText(), Utf8ToAnsi("密a1"));
     // A style sheet applied later (as the skin does) keeps the stars.
     window_->Frame().setStyleSheet("QLineEdit { color: red; }");
     QCOMPARE(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit),
@@ -393,7 +393,7 @@ void MainWindowTest::passwordBoxShowsStars() {
     // So does the skin, which is the application's style sheet.
     skin::ApplySkin(17);
     QVERIFY(!qApp->styleSheet().isEmpty());
-    window_->Edit("编辑框2").SetText("abcd");
+    window_->Edit(EditBoxId("编辑框2")).SetText("abcd");
     QCOMPARE(edit->displayText(), QString("****"));
     qApp->setStyleSheet(QString());
     QCOMPARE(Widget<QLineEdit>("编辑框1")->echoMode(), QLineEdit::Normal);
@@ -435,7 +435,7 @@ void MainWindowTest::popupMenuItems() {
     QFETCH(QString, menu);
     QFETCH(QStringList, items);
     QFETCH(QStringList, mnemonics);
-    QMenu& popup = window_->Menu(menu.toStdString());
+    QMenu& popup = window_->Menu(MenuId(menu.toStdString()));
     QVERIFY(!popup.isVisible());
     QStringList texts;
     for (QAction* action : popup.actions()) texts << action->text();
@@ -450,16 +450,16 @@ void MainWindowTest::popupMenuItems() {
 }
 
 void MainWindowTest::timers() {
-    QCOMPARE(window_->Clock("时钟1").Period(), 0);
-    QCOMPARE(window_->Clock("时钟2").Period(), 1000);
+    QCOMPARE(window_->Clock(TimerId("时钟1")).Period(), 0);
+    QCOMPARE(window_->Clock(TimerId("时钟2")).Period(), 1000);
     // A period restarts the timer on the window's thread; 0 stops it.
     int ticks = 0;
-    window_->Clock("时钟1").SetTickHandler([&] { ++ticks; });
-    window_->Clock("时钟1").SetPeriod(20);
-    QCOMPARE(window_->Clock("时钟1").Period(), 20);
+    window_->Clock(TimerId("时钟1")).SetTickHandler([&] { ++ticks; });
+    window_->Clock(TimerId("时钟1")).SetPeriod(20);
+    QCOMPARE(window_->Clock(TimerId("时钟1")).Period(), 20);
     QTRY_VERIFY(ticks >= 2);
-    window_->Clock("时钟1").SetPeriod(0);
-    QCOMPARE(window_->Clock("时钟1").Period(), 0);
+    window_->Clock(TimerId("时钟1")).SetPeriod(0);
+    QCOMPARE(window_->Clock(TimerId("时钟1")).Period(), 0);
     const int stoppedAt = ticks;
     QTest::qWait(60);
     QCOMPARE(ticks, stoppedAt);
@@ -487,7 +487,7 @@ void MainWindowTest::pictureBox() {
     QFETCH(QSize, shown);
     auto* label = Widget<QLabel>("图片框1");
     QVERIFY(label);
-    PictureBox& picture = window_->Picture("图片框1");
+    PictureBox& picture = window_->Picture(PictureBoxId("图片框1"));
     QImage before(5, 5, QImage::Format_RGB32);
     before.fill(Qt::blue);
     label->setPixmap(QPixmap::fromImage(before));
@@ -522,8 +522,8 @@ struct WorkerCase {
 QLabel* StatusPart(QWidget* bar) { return bar->findChild<QLabel*>(); }
 
 const WorkerCase kWorkerCases[] = {
-    {"SetCell on a shown list", [](Window& w) { w.List("超级列表框2").AppendRow(); },
-     [](Window& w) { w.List("超级列表框2").SetCell(0, 1, Utf8ToAnsi("观众")); },
+    {"SetCell on a shown list", [](Window& w) { w.List(ListId("超级列表框2")).AppendRow(); },
+     [](Window& w) { w.List(ListId("超级列表框2")).SetCell(0, 1, Utf8ToAnsi("观众")); },
      [](QtWindow&, QWidget* widget) {
          auto* list = static_cast<QTreeWidget*>(widget);
          return list->topLevelItem(0)->text(1) == U("观众");
@@ -531,7 +531,7 @@ const WorkerCase kWorkerCases[] = {
      "超级列表框2"},
     {"AppendRows on the roster", [](Window&) {},
      [](Window& w) {
-         w.List("超级列表框9").AppendRows({{"7", "a", "b"}, {"8", "c", "d"}});
+         w.List(ListId("超级列表框9")).AppendRows({{"7", "a", "b"}, {"8", "c", "d"}});
      },
      [](QtWindow&, QWidget* widget) {
          auto* list = static_cast<QTreeWidget*>(widget);
@@ -554,20 +554,21 @@ const WorkerCase kWorkerCases[] = {
      },
      "超级列表框4"},
     {"SetText on a status bar", [](Window&) {},
-     [](Window& w) { w.Status("状态条1").SetText(Utf8ToAnsi("更新中")); },
+     [](Window& w) { w.Status(StatusBarId("状态条1")).SetText(Utf8ToAnsi("更新中")); },
      [](QtWindow&, QWidget* widget) { return StatusPart(widget)->text() == U("更新中"); },
      "状态条1"},
-    {"SetText on an edit box", [](Window&) {}, [](Window& w) { w.Edit("编辑框1").SetText("demo"); },
+    {"SetText on an edit box", [](Window&) {},
+     [](Window& w) { w.Edit(EditBoxId("编辑框1")).SetText("demo"); },
      [](QtWindow&, QWidget* widget) { return static_cast<QLineEdit*>(widget)->text() == "demo"; },
      "编辑框1"},
     {"SetText on a combo box", [](Window&) {},
-     [](Window& w) { w.Combo("组合框2").SetText(Utf8ToAnsi("5分钟")); },
+     [](Window& w) { w.Combo(ComboBoxId("组合框2")).SetText(Utf8ToAnsi("5分钟")); },
      [](QtWindow&, QWidget* widget) {
          return static_cast<QComboBox*>(widget)->currentIndex() == 2;
      },
      "组合框2"},
     {"SetVisible on a status bar", [](Window&) {},
-     [](Window& w) { w.Status("状态条2").SetVisible(false); },
+     [](Window& w) { w.Status(StatusBarId("状态条2")).SetVisible(false); },
      [](QtWindow&, QWidget* widget) { return widget->isHidden(); }, "状态条2"},
 };
 
@@ -715,7 +716,7 @@ void MainWindowTest::rightClickPopsMenu() {
     const QPoint global = view->viewport()->mapToGlobal(at);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, global);
     QApplication::sendEvent(view->viewport(), &event);
-    QMenu& popup = window_->Menu(menu.toStdString());
+    QMenu& popup = window_->Menu(MenuId(menu.toStdString()));
     QTRY_VERIFY(popup.isVisible());
     QCOMPARE(popup.pos(), global + QPoint(3, 3));
     popup.hide();
@@ -756,12 +757,12 @@ void MainWindowTest::menuOpensOnTheRightClickedRow() {
     Widget<QTabWidget>("选择夹1")->setCurrentIndex(page);
     if (rankPage >= 0) Widget<QTabWidget>("高级选择夹1")->setCurrentIndex(rankPage);
     const std::string name = list.toStdString();
-    ListView& rows = window_->List(name);
+    ListView& rows = window_->List(ListId(name));
     rows.SetRows({{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}});
     auto* view = Widget<QTreeWidget>(list.toUtf8());
     view->setCurrentItem(view->topLevelItem(0));
     int seen = -2;
-    window_->SetMenuOpenHandler(menu.toStdString(), [&] { seen = rows.SelectedRow(); });
+    window_->SetMenuOpenHandler(MenuId(menu.toStdString()), [&] { seen = rows.SelectedRow(); });
 
     const QRect lastRow = view->visualItemRect(view->topLevelItem(2));
     const QPoint at = row >= 0 ? view->visualItemRect(view->topLevelItem(row)).center()
@@ -771,7 +772,7 @@ void MainWindowTest::menuOpensOnTheRightClickedRow() {
     QApplication::sendEvent(view->viewport(), &event);
     QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, at);
 
-    QMenu& popup = window_->Menu(menu.toStdString());
+    QMenu& popup = window_->Menu(MenuId(menu.toStdString()));
     QTRY_VERIFY(popup.isVisible());
     QCOMPARE(seen, row);
     QCOMPARE(rows.SelectedRow(), row);
@@ -860,7 +861,7 @@ void MainWindowTest::comboSelection() {
     QFETCH(bool, found);
     QFETCH(int, index);
     QFETCH(QString, field);
-    ComboBox& combo = window_->Combo(box.toStdString());
+    ComboBox& combo = window_->Combo(ComboBoxId(box.toStdString()));
     auto* widget = Widget<QComboBox>(box.toUtf8());
     if (!selectFirst.isEmpty()) QVERIFY(combo.SelectByText(Utf8ToAnsi(selectFirst.toStdString())));
     const Text ansi = Utf8ToAnsi(text.toStdString());
@@ -896,7 +897,7 @@ void MainWindowTest::selectByTextIgnoresAsciiCaseOnly() {
     QFETCH(bool, found);
     QFETCH(int, index);
     QtWindow letters(kLetterLayout);
-    ComboBox& combo = letters.Combo("组合框");
+    ComboBox& combo = letters.Combo(ComboBoxId("组合框"));
     QCOMPARE(combo.SelectByText(prefix.toStdString()), found);
     QCOMPARE(combo.SelectedIndex(), index);
 }
@@ -922,11 +923,11 @@ void MainWindowTest::closeWhileWorkerWaits() {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
         while (honoursStop ? !ThisWorkerStopToken().stop_requested()
                            : std::chrono::steady_clock::now() < until) {
-            window->Status("状态条2").SetText(NumberToText(calls));
+            window->Status(StatusBarId("状态条2")).SetText(NumberToText(calls));
             ++calls;
         }
         // Refused calls touch nothing and give the neutral value.
-        refusedAfterClose = window->Status("状态条2").GetText().empty();
+        refusedAfterClose = window->Status(StatusBarId("状态条2")).GetText().empty();
     });
     QTRY_VERIFY(calls > 20);
     QElapsedTimer clock;
@@ -946,13 +947,13 @@ void MainWindowTest::closeWhileWorkerWaits() {
 void MainWindowTest::closeFromInsideAWorkersMessageBox() {
     bool handlerRan = false;
     window_->SetCloseHandler([&] { handlerRan = true; });
-    window_->Edit("编辑框1").SetText("demo");
+    window_->Edit(EditBoxId("编辑框1")).SetText("demo");
     QtWindow* window = window_.get();
     std::atomic<bool> boxReturned{false}, refusedAfter{false};
     const WorkerHandle worker = window_->StartThread([&, window] {
         window->ShowMessage("x");
         boxReturned = true;
-        refusedAfter = window->Edit("编辑框1").GetText().empty();
+        refusedAfter = window->Edit(EditBoxId("编辑框1")).GetText().empty();
     });
     qint64 closeTook = -1;
     QTimer poll;
@@ -980,7 +981,7 @@ void MainWindowTest::closeFromInsideAWorkersMessageBox() {
 // window still paints, but no click or key reaches a control or its handler.
 void MainWindowTest::closeTakesNoInput() {
     int logins = 0;
-    window_->Get("按钮4").SetClickHandler([&] { ++logins; });
+    window_->Button(ButtonId("按钮4")).SetClickHandler([&] { ++logins; });
     auto* account = Widget<QLineEdit>("编辑框1");
     account->setFocus();
     bool tried = false;

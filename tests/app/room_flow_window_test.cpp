@@ -104,7 +104,7 @@ void RoomFlowWindowTest::ChoosePopupItem(const char* list, const char* menu, con
     const QPoint at(20, 20);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
     QApplication::sendEvent(view->viewport(), &event);
-    QMenu& popup = window_->Menu(menu);
+    QMenu& popup = window_->Menu(MenuId(menu));
     QTRY_VERIFY(popup.isVisible());
     QCOMPARE(popup.pos(), view->viewport()->mapToGlobal(at) + QPoint(3, 3));
     ClickItem(menu, item);
@@ -116,11 +116,11 @@ void RoomFlowWindowTest::RightClick(const char* list, const char* menu, QPoint a
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
     QApplication::sendEvent(view->viewport(), &event);
     QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, at);
-    QTRY_VERIFY(window_->Menu(menu).isVisible());
+    QTRY_VERIFY(window_->Menu(MenuId(menu)).isVisible());
 }
 
 void RoomFlowWindowTest::ClickItem(const char* menu, const char* item) {
-    QMenu& popup = window_->Menu(menu);
+    QMenu& popup = window_->Menu(MenuId(menu));
     QAction* chosen = nullptr;
     for (QAction* action : popup.actions()) {
         if (action->text() == QString::fromUtf8(item)) chosen = action;
@@ -154,7 +154,7 @@ void RoomFlowWindowTest::logInRankGrantCheckAndRemove() {
     connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
     ticker.start(20);
     const Text done = Utf8ToAnsi("更新完毕！");
-    QTRY_VERIFY_WITH_TIMEOUT(window_->Status("状态条1").GetText() == done, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(window_->Status(StatusBarId("状态条1")).GetText() == done, 30000);
     ticker.stop();
     QVERIFY2(running.elapsed() >= 1900, "the finishing waits two seconds");
     // A tick every 20 ms; a window blocked by the update would have missed most of them.
@@ -177,7 +177,7 @@ void RoomFlowWindowTest::logInRankGrantCheckAndRemove() {
 
     ChoosePopupItem("超级列表框9", "cd5", "检查后宫");
     const Text checked = Utf8ToAnsi("后宫检查完毕！");
-    QTRY_VERIFY_WITH_TIMEOUT(window_->Status("状态条2").GetText() == checked, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(window_->Status(StatusBarId("状态条2")).GetText() == checked, 20000);
     QTreeWidget* roster = Widget<QTreeWidget>("超级列表框9");
     QCOMPARE(roster->topLevelItemCount(), 2);
     QTreeWidgetItem* granted = nullptr;
@@ -266,19 +266,19 @@ void RoomFlowWindowTest::aListRewrittenUnderAnOpenMenu() {
         Widget<QTabWidget>("高级选择夹1")->setCurrentIndex(period);
     }
     // Row 1 holds viewer 观众2, or the administrator with uid 7.
-    window_->List(name).SetRows({row(roster ? "6" : "观众1"), row(roster ? "7" : "观众2")});
+    window_->List(ListId(name)).SetRows({row(roster ? "6" : "观众1"), row(roster ? "7" : "观众2")});
     QTreeWidget* view = Widget<QTreeWidget>(name.c_str());
     RightClick(name.c_str(), menu.toUtf8().constData(),
                view->visualItemRect(view->topLevelItem(1)).center());
     std::atomic<bool> rewritten{false};
     std::thread rewrite([&] {
-        window_->List(name).SetRows({row(roster ? "6" : "观众1"), row(keyNow)});
+        window_->List(ListId(name)).SetRows({row(roster ? "6" : "观众1"), row(keyNow)});
         rewritten = true;
     });
     // The worker's call runs on this thread, which serves its events meanwhile.
     QTRY_VERIFY(rewritten);
     rewrite.join();
-    QVERIFY(window_->Menu(menu.toStdString()).isVisible());
+    QVERIFY(window_->Menu(MenuId(menu.toStdString())).isVisible());
     QCOMPARE(view->topLevelItem(1)->text(keyColumn), keyNow);
     site_->ClearRequests();
 

@@ -32,10 +32,10 @@ protected:
         window.SetSleeper([](std::chrono::milliseconds) {});
         Rankings rankings(window, site_.BaseUrl());
         rankings.Install();
-        EXPECT_TRUE(window.ChoosePopupItem(period.shownList, period.updateItem));
+        EXPECT_TRUE(window.ChoosePopupItem(period.page.shownList, period.page.updateItem.text));
         rankings.Updates().Worker(period).Join();
         std::vector<Record> records;
-        for (const ListView::Row& row : window.List(period.shownList).Rows()) {
+        for (const ListView::Row& row : window.List(period.page.shownList).Rows()) {
             if (row[2].empty()) continue;
             records.push_back({{"rank", records.size() + 1},
                                {"label", AnsiToUtf8(row[0])},

@@ -47,7 +47,7 @@ protected:
         auto window = std::make_unique<MemoryWindow>();
         window->SetMessageHook([this, w = window.get()](const Text& text) {
             const auto requests = site_.Requests();
-            seen_.push_back({text, w->Picture("图片框1").PictureCount(),
+            seen_.push_back({text, w->Picture(PictureBoxId("图片框1")).PictureCount(),
                              !requests.empty() && IsCaptchaRequest(requests.back())});
         });
         return window;
@@ -56,9 +56,9 @@ protected:
     // Types the three texts (UTF-8) into the boxes.
     static void FillIn(MemoryWindow& window, const std::string& nickname,
                        const std::string& password, const std::string& captcha) {
-        window.Edit("编辑框1").SetText(Utf8ToAnsi(nickname));
-        window.Edit("编辑框2").SetText(Utf8ToAnsi(password));
-        window.Edit("编辑框3").SetText(Utf8ToAnsi(captcha));
+        window.Edit(EditBoxId("编辑框1")).SetText(Utf8ToAnsi(nickname));
+        window.Edit(EditBoxId("编辑框2")).SetText(Utf8ToAnsi(password));
+        window.Edit(EditBoxId("编辑框3")).SetText(Utf8ToAnsi(captcha));
     }
 
     std::optional<site::RecordedRequest> LoginRequest() const {
@@ -87,8 +87,9 @@ TEST_F(LoginTest, FetchCaptchaShowsTheSitePictureFromANewAddressEachTime) {
         EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << request.target;
     }
     EXPECT_NE(requests[0].target, requests[1].target);
-    EXPECT_EQ(window->Picture("图片框1").PictureCount(), 2);
-    EXPECT_EQ(window->Picture("图片框1").PictureBytes().substr(0, 8), "\x89PNG\r\n\x1A\n");
+    EXPECT_EQ(window->Picture(PictureBoxId("图片框1")).PictureCount(), 2);
+    EXPECT_EQ(window->Picture(PictureBoxId("图片框1")).PictureBytes().substr(0, 8),
+              "\x89PNG\r\n\x1A\n");
     EXPECT_TRUE(window->Messages().empty());
 }
 
@@ -101,9 +102,9 @@ TEST_F(LoginTest, FetchCaptchaThatFailsLeavesNoPictureAndSaysNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto window = NewWindow();
-        window->Picture("图片框1").SetPicture("old picture");
+        window->Picture(PictureBoxId("图片框1")).SetPicture("old picture");
         FetchCaptcha(*window, c.base);
-        EXPECT_EQ(window->Picture("图片框1").PictureBytes(), "");
+        EXPECT_EQ(window->Picture(PictureBoxId("图片框1")).PictureBytes(), "");
         EXPECT_TRUE(window->Messages().empty());
     }
 }
@@ -138,8 +139,8 @@ TEST_F(LoginTest, EachVerdictOfTheSiteShowsItsMessage) {
         if (!c.captchaRight) captcha[0] = captcha[0] == '9' ? '0' : captcha[0] + 1;
         FillIn(*window, c.nickname, c.password, captcha);
 
-        window->Button("按钮4").SetClickHandler([&] { Login(*window, base_); });
-        ASSERT_TRUE(window->Button("按钮4").Click());
+        window->Button(ButtonId("按钮4")).SetClickHandler([&] { Login(*window, base_); });
+        ASSERT_TRUE(window->Button(ButtonId("按钮4")).Click());
 
         ASSERT_EQ(seen_.size(), 1u);
         EXPECT_EQ(seen_[0].text, Utf8ToAnsi(c.message));
@@ -215,7 +216,7 @@ TEST_F(LoginTest, MarkersOfTheReplyDecideInTheirOrder) {
             EXPECT_EQ(seen_[0].text, Utf8ToAnsi(c.message));
             EXPECT_EQ(seen_[0].pictures, c.newPicture ? 1 : 0);
         }
-        EXPECT_EQ(window->Picture("图片框1").PictureCount(), c.newPicture ? 1 : 0);
+        EXPECT_EQ(window->Picture(PictureBoxId("图片框1")).PictureCount(), c.newPicture ? 1 : 0);
     }
 }
 
@@ -244,7 +245,7 @@ TEST_F(LoginTest, ExchangeThatFailedSaysWhy) {
         Login(*window, c.closedSite ? site::ClosedSiteAddress() : base_);
         ASSERT_EQ(seen_.size(), 1u);
         EXPECT_EQ(seen_[0].text, Utf8ToAnsi(c.message));
-        EXPECT_EQ(window->Picture("图片框1").PictureCount(), 0);
+        EXPECT_EQ(window->Picture(PictureBoxId("图片框1")).PictureCount(), 0);
     }
 }
 

@@ -145,8 +145,8 @@ TEST_F(RankingSiteTest, EachPlanRequestsExactlyItsPages) {
         for (const auto& [target, body] : c.pages) site_.SetPage(target, body);
         RunUpdate(c.period);
         EXPECT_EQ(ProfitTargets(), c.expected);
-        EXPECT_EQ(GiftsIn(ListRows(c.period.workList)), c.listed);
-        EXPECT_EQ(ListRows(c.period.shownList).size(), 10u);
+        EXPECT_EQ(GiftsIn(ListRows(c.period.page.workList)), c.listed);
+        EXPECT_EQ(ListRows(c.period.page.shownList).size(), 10u);
     }
 }
 
@@ -172,8 +172,8 @@ TEST_F(RankingSiteTest, ConcurrentReadingGivesWhatSequentialReadingGives) {
         }
         UsePagesInFlight(pagesInFlight);
         RunUpdate(c.period);
-        Result result{ProfitTargets(), ListRows(c.period.workList), ListRows(c.period.shownList),
-                      StatusText()};
+        Result result{ProfitTargets(), ListRows(c.period.page.workList),
+                      ListRows(c.period.page.shownList), StatusText()};
         std::sort(result.targets.begin(), result.targets.end());
         return result;
     };
@@ -207,7 +207,7 @@ TEST_F(RankingSiteTest, ACancelDuringConcurrentReadsLeavesNoTransferRunning) {
     // No page was asked for after the stop, and none was listed.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(ProfitTargets().size(), 5u);
-    EXPECT_TRUE(ListRows(kWeekPeriod.workList).empty());
+    EXPECT_TRUE(ListRows(kWeekPeriod.page.workList).empty());
 }
 
 TEST_F(RankingSiteTest, OnlyGiftsOfOneHundredAreListed) {
@@ -215,7 +215,7 @@ TEST_F(RankingSiteTest, OnlyGiftsOfOneHundredAreListed) {
                 GiftAt("c", "10:00:03", 1000), GiftAt("a", "10:00:02"),
                 GiftAt("d", "10:00:01", 10)});
     RunUpdate(kWeekPeriod);
-    EXPECT_EQ(ListRows(kWeekPeriod.workList),
+    EXPECT_EQ(ListRows(kWeekPeriod.page.workList),
               (Rows{{A("第一名"), "a", "200"}, {A("第二名"), "", ""}}));
 }
 
@@ -244,11 +244,11 @@ TEST_F(RankingSiteTest, ShowsTheTopTenOfEachPeriod) {
         {kQuarterPeriod, threeAndSeed, "更新完毕！"},
     };
     for (const TopTenCase& c : cases) {
-        SCOPED_TRACE(c.period.shownList);
+        SCOPED_TRACE(c.period.page.shownList.name);
         ServeGifts(gifts);
         RunUpdate(c.period);
-        EXPECT_EQ(ListRows(c.period.shownList), TenRows(c.shown));
-        EXPECT_EQ(ListRows(c.period.workList), c.shown);
+        EXPECT_EQ(ListRows(c.period.page.shownList), TenRows(c.shown));
+        EXPECT_EQ(ListRows(c.period.page.workList), c.shown);
         EXPECT_EQ(StatusText(), A(c.endStatus));
     }
     // Every update paused twice on its worker.
@@ -269,7 +269,7 @@ TEST_F(RankingSiteTest, PagesOfAVisitorWhoIsNotLoggedIn) {
     RunUpdate(kDayPeriod);
     EXPECT_EQ(ProfitTargets(), (std::vector<std::string>{ProfitTarget(1, 0), kPlain}));
     EXPECT_EQ(StatusText(), A("正在更新今日排行榜数据！"));
-    EXPECT_EQ(ListRows(kDayPeriod.shownList), EarlierRanking());
+    EXPECT_EQ(ListRows(kDayPeriod.page.shownList), EarlierRanking());
     EXPECT_TRUE(Pauses().empty());
 
     // The week finds no count and finishes over the seed row alone.
@@ -277,7 +277,7 @@ TEST_F(RankingSiteTest, PagesOfAVisitorWhoIsNotLoggedIn) {
     ShowEarlierRanking(kWeekPeriod);
     RunUpdate(kWeekPeriod);
     EXPECT_EQ(ProfitTargets(), (std::vector<std::string>{ProfitTarget(2, 1)}));
-    EXPECT_EQ(ListRows(kWeekPeriod.shownList), TenRows({{A("第一名"), "", ""}}));
+    EXPECT_EQ(ListRows(kWeekPeriod.page.shownList), TenRows({{A("第一名"), "", ""}}));
     EXPECT_EQ(StatusText(), A("更新完毕！"));
 }
 
@@ -388,10 +388,10 @@ TEST_F(RankingSiteTest, PagesThatBringNoResponseAreReported) {
         EXPECT_EQ(ProfitTargets(), c.expected);
         EXPECT_EQ(StatusText(), A(c.status));
         if (c.listed < 0) {
-            EXPECT_EQ(ListRows(c.period.shownList), EarlierRanking());
+            EXPECT_EQ(ListRows(c.period.page.shownList), EarlierRanking());
         } else {
-            EXPECT_EQ(GiftsIn(ListRows(c.period.workList)), c.listed);
-            EXPECT_EQ(ListRows(c.period.shownList), TenRows(ListRows(c.period.workList)));
+            EXPECT_EQ(GiftsIn(ListRows(c.period.page.workList)), c.listed);
+            EXPECT_EQ(ListRows(c.period.page.shownList), TenRows(ListRows(c.period.page.workList)));
         }
     }
 }
@@ -401,11 +401,11 @@ TEST_F(RankingSiteTest, AnUnreachableSiteIsReportedForEveryPeriod) {
         std::make_unique<Rankings>(window_, site::ClosedSiteAddress(), [] { return Text(kToday); });
     rankings_->Install();
     for (const RankPeriod& period : kRankPeriods) {
-        SCOPED_TRACE(period.shownList);
+        SCOPED_TRACE(period.page.shownList.name);
         ShowEarlierRanking(period);
         RunUpdate(period);
         EXPECT_EQ(StatusText(), A("更新失败：无法连接网站"));
-        EXPECT_EQ(ListRows(period.shownList), EarlierRanking());
+        EXPECT_EQ(ListRows(period.page.shownList), EarlierRanking());
     }
     EXPECT_TRUE(Pauses().empty());
 }
@@ -428,13 +428,13 @@ TEST_F(RankingSiteTest, TheMenuRestartsARunningUpdateWhileTheTimerAndTheButtonLe
         // Page 2 of the first update does not come for a minute: that update has listed page 1
         // and waits while the timer, the finish button and then the owner start it again.
         site_.AddFault({.pathPrefix = c.oneUpdate.back(), .delayMs = 60000, .times = 1});
-        window_.Combo("组合框3").Type(A(c.periodItem));
-        ASSERT_TRUE(window_.Check("选择框1").Click());
+        window_.Combo(ComboBoxId("组合框3")).Type(A(c.periodItem));
+        ASSERT_TRUE(window_.Check(CheckBoxId("选择框1")).Click());
         ChooseUpdate(c.period);
         const WorkerHandle first = rankings_->Updates().Worker(c.period);
         ASSERT_TRUE(SiteReceived(site_, c.oneUpdate.back()));
 
-        EXPECT_TRUE(window_.Clock("时钟1").Fire());
+        EXPECT_TRUE(window_.Clock(TimerId("时钟1")).Fire());
         EXPECT_FALSE(rankings_->Updates().OnFinishButton(c.period));
         EXPECT_TRUE(first.Running());
         EXPECT_EQ(ProfitTargets(), c.oneUpdate);  // neither started anything
@@ -450,10 +450,10 @@ TEST_F(RankingSiteTest, TheMenuRestartsARunningUpdateWhileTheTimerAndTheButtonLe
         twoUpdates.insert(twoUpdates.end(), c.oneUpdate.begin(), c.oneUpdate.end());
         EXPECT_EQ(ProfitTargets(), twoUpdates);
         // The second update's rows alone: the first one's page 1 is not counted twice.
-        EXPECT_EQ(GiftsIn(ListRows(c.period.workList)), 25);
-        EXPECT_EQ(ListRows(c.period.shownList), TenRows(ListRows(c.period.workList)));
+        EXPECT_EQ(GiftsIn(ListRows(c.period.page.workList)), 25);
+        EXPECT_EQ(ListRows(c.period.page.shownList), TenRows(ListRows(c.period.page.workList)));
         EXPECT_EQ(StatusText(), A("更新完毕！"));
-        ASSERT_TRUE(window_.Check("选择框1").Click());  // the timer off again
+        ASSERT_TRUE(window_.Check(CheckBoxId("选择框1")).Click());  // the timer off again
     }
 }
 
@@ -467,7 +467,7 @@ TEST_F(RankingSiteTest, APagerClaimingMillionsOfPagesIsReadUpToTheCap) {
     EXPECT_EQ(targets.back(), ProfitTarget(2, kMaxPageCount));
     EXPECT_EQ(StatusText(), A("更新完毕，但网站称有99999999页，只读取了前5000页"));
     // Page 2 holds the site's 5 last gifts; every later page is past the end and holds none.
-    EXPECT_EQ(GiftsIn(ListRows(kWeekPeriod.workList)), 5);
+    EXPECT_EQ(GiftsIn(ListRows(kWeekPeriod.page.workList)), 5);
 }
 
 TEST_F(RankingSiteTest, UpdatesOfTwoPeriodsRunSideBySide) {
@@ -476,8 +476,8 @@ TEST_F(RankingSiteTest, UpdatesOfTwoPeriodsRunSideBySide) {
     ChooseUpdate(kWeekPeriod);
     ChooseUpdate(kMonthPeriod);
     WaitForWorkers();
-    EXPECT_EQ(GiftsIn(ListRows(kWeekPeriod.workList)), 25);
-    EXPECT_EQ(GiftsIn(ListRows(kMonthPeriod.workList)), 25);
+    EXPECT_EQ(GiftsIn(ListRows(kWeekPeriod.page.workList)), 25);
+    EXPECT_EQ(GiftsIn(ListRows(kMonthPeriod.page.workList)), 25);
     // The slow week ended last: its text stands.
     EXPECT_EQ(StatusText(), A("更新完毕！"));
 }

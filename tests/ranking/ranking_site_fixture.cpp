@@ -61,8 +61,8 @@ void RankingSiteTest::SetUp() {
         pauses_.push_back({window_.OnWindowThread(), static_cast<int>(ms.count())});
     });
     // As the window's created event leaves them.
-    window_.Combo("组合框2").SelectByText(Utf8ToAnsi("1分钟"));
-    window_.Combo("组合框3").SelectByText(Utf8ToAnsi("当天排名"));
+    window_.Combo(ComboBoxId("组合框2")).SelectByText(Utf8ToAnsi("1分钟"));
+    window_.Combo(ComboBoxId("组合框3")).SelectByText(Utf8ToAnsi("当天排名"));
     UsePagesInFlight(1);
 }
 
@@ -89,7 +89,7 @@ void RankingSiteTest::ServeGifts(const std::vector<site::Gift>& gifts) {
 }
 
 void RankingSiteTest::ChooseUpdate(const RankPeriod& period) {
-    ASSERT_TRUE(window_.ChoosePopupItem(period.shownList, period.updateItem));
+    ASSERT_TRUE(window_.ChoosePopupItem(period.page.shownList, period.page.updateItem.text));
 }
 
 void RankingSiteTest::WaitForWorkers() {
@@ -117,7 +117,7 @@ std::vector<RankingSiteTest::Pause> RankingSiteTest::Pauses() const {
 }
 
 void RankingSiteTest::ShowEarlierRanking(const RankPeriod& period) {
-    window_.List(period.shownList).SetRows(EarlierRanking());
+    window_.List(period.page.shownList).SetRows(EarlierRanking());
 }
 
 std::vector<ListView::Row> RankingSiteTest::EarlierRanking() const {

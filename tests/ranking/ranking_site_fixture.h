@@ -54,7 +54,7 @@ protected:
 
     // Targets of the gift-income requests since the last ClearRequests, in order.
     std::vector<std::string> ProfitTargets() const;
-    std::vector<ListView::Row> ListRows(std::string_view list) { return window_.List(list).Rows(); }
+    std::vector<ListView::Row> ListRows(ListId list) { return window_.List(list).Rows(); }
     Text StatusText() { return window_.Status(kRankStatusBar).GetText(); }
     std::vector<Pause> Pauses() const;
     // A ranking shown before the update, to see whether the update replaced it.

@@ -17,11 +17,11 @@ Text A(std::string_view utf8) { return Utf8ToAnsi(utf8); }
 
 class TimedRefreshTest : public RankingSiteTest {
 protected:
-    MemoryCheckBox& Switch() { return window_.Check("选择框1"); }
-    MemoryTimer& Clock() { return window_.Clock("时钟1"); }
+    MemoryCheckBox& Switch() { return window_.Check(CheckBoxId("选择框1")); }
+    MemoryTimer& Clock() { return window_.Clock(TimerId("时钟1")); }
     bool ChoicesEnabled(bool enabled) {
-        return window_.Combo("组合框2").IsEnabled() == enabled &&
-               window_.Combo("组合框3").IsEnabled() == enabled;
+        return window_.Combo(ComboBoxId("组合框2")).IsEnabled() == enabled &&
+               window_.Combo(ComboBoxId("组合框3")).IsEnabled() == enabled;
     }
     bool AnyWorkerStarted() const {
         for (const RankPeriod& period : kRankPeriods) {
@@ -42,7 +42,7 @@ TEST_F(TimedRefreshTest, SwitchRunsTheTimerAtTheChosenInterval) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.interval);
-        window_.Combo("组合框2").Type(A(c.interval));
+        window_.Combo(ComboBoxId("组合框2")).Type(A(c.interval));
         ASSERT_TRUE(Switch().Click());
         EXPECT_TRUE(Switch().IsChecked());
         EXPECT_EQ(Clock().Period(), c.ms);
@@ -60,7 +60,7 @@ TEST_F(TimedRefreshTest, SwitchRunsTheTimerAtTheChosenInterval) {
 }
 
 TEST_F(TimedRefreshTest, SwitchWithoutAnIntervalStaysOff) {
-    window_.Combo("组合框2").Type(A("3分钟"));
+    window_.Combo(ComboBoxId("组合框2")).Type(A("3分钟"));
     ASSERT_TRUE(Switch().Click());
     EXPECT_FALSE(Switch().IsChecked());
     EXPECT_EQ(Clock().Period(), 0);
@@ -80,7 +80,7 @@ TEST_F(TimedRefreshTest, EachTickStartsTheChosenPeriodOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.period);
         ServeGifts(ManyGifts(5));
-        window_.Combo("组合框3").Type(A(c.period));
+        window_.Combo(ComboBoxId("组合框3")).Type(A(c.period));
         ASSERT_TRUE(Switch().Click());
         for (int tick = 0; tick < 2; ++tick) {
             ASSERT_TRUE(Clock().Fire());
@@ -103,7 +103,7 @@ TEST_F(TimedRefreshTest, EachTickStartsTheChosenPeriodOnly) {
 TEST_F(TimedRefreshTest, AnUpdateRunningWhenTheTimerStopsRunsToItsEnd) {
     ServeGifts(ManyGifts(5));
     site_.AddFault({.pathPrefix = ProfitTarget(3, 1), .delayMs = 300, .times = 1});
-    window_.Combo("组合框3").Type(A("当月排名"));
+    window_.Combo(ComboBoxId("组合框3")).Type(A("当月排名"));
     ASSERT_TRUE(Switch().Click());
     ASSERT_TRUE(Clock().Fire());
     ASSERT_TRUE(Switch().Click());

@@ -31,7 +31,7 @@ protected:
         // Each pause returns at once and notes what the work list held at that moment.
         window_.SetSleeper([this](std::chrono::milliseconds ms) {
             pauses_.push_back(static_cast<int>(ms.count()));
-            atPause_.push_back(window_.List(period_->workList).Rows());
+            atPause_.push_back(window_.List(period_->page.workList).Rows());
         });
     }
 
@@ -42,7 +42,7 @@ protected:
 };
 
 TEST_F(TopTenTest, FinishTotalsBetweenTwoPausesThenShowsTheTopTen) {
-    window_.List(kWeekPeriod.workList)
+    window_.List(kWeekPeriod.page.workList)
         .SetRows({Gift("A"), Gift("B"), Gift("A"), Gift("C"), Gift("B")});
     FinishRankUpdate(window_, kWeekPeriod);
 
@@ -56,8 +56,8 @@ TEST_F(TopTenTest, FinishTotalsBetweenTwoPausesThenShowsTheTopTen) {
                          {A("第二名"), "A", "200"},
                          {A("第三名"), "C", "100"},
                          {A("第四名"), "", ""}};
-    EXPECT_EQ(window_.List(kWeekPeriod.workList).Rows(), ranked);
-    EXPECT_EQ(window_.List(kWeekPeriod.shownList).Rows(), TenRows(ranked));
+    EXPECT_EQ(window_.List(kWeekPeriod.page.workList).Rows(), ranked);
+    EXPECT_EQ(window_.List(kWeekPeriod.page.shownList).Rows(), TenRows(ranked));
     EXPECT_EQ(window_.Status(kRankStatusBar).GetText(), A("更新完毕！"));
 }
 
@@ -68,27 +68,27 @@ TEST_F(TopTenTest, TwelveViewersShowTheTenLargest) {
         for (int gift = 0; gift < viewer; ++gift)
             rows.push_back(Gift("v" + std::to_string(viewer)));
     }
-    window_.List(kDayPeriod.workList).SetRows(rows);
+    window_.List(kDayPeriod.page.workList).SetRows(rows);
     FinishRankUpdate(window_, kDayPeriod);
 
-    const Rows work = window_.List(kDayPeriod.workList).Rows();
+    const Rows work = window_.List(kDayPeriod.page.workList).Rows();
     ASSERT_EQ(work.size(), 12u);
     Rows shown;
     for (int i = 0; i < 10; ++i) {
         shown.push_back(
             {A(kRankLabels[i]), "v" + std::to_string(12 - i), NumberToText(1200 - 100 * i)});
     }
-    EXPECT_EQ(window_.List(kDayPeriod.shownList).Rows(), shown);
+    EXPECT_EQ(window_.List(kDayPeriod.page.shownList).Rows(), shown);
     EXPECT_EQ(work[10], (ListView::Row{"", "v2", "200"}));
     EXPECT_EQ(work[11], (ListView::Row{"", "v1", "100"}));
 }
 
 TEST_F(TopTenTest, AListThatCannotBeSortedIsStillLabelledAndCopied) {
-    MemoryListView& work = window_.List(kMonthPeriod.workList);
+    MemoryListView& work = window_.List(kMonthPeriod.page.workList);
     work.SetRows({{"", "small", "100"}, {"", "large", "900"}});
     work.SetMode(ListView::ViewMode::Icon);
     ShowTopTen(window_, kMonthPeriod, A("更新完毕"));
-    EXPECT_EQ(window_.List(kMonthPeriod.shownList).Rows(),
+    EXPECT_EQ(window_.List(kMonthPeriod.page.shownList).Rows(),
               TenRows({{A("第一名"), "small", "100"}, {A("第二名"), "large", "900"}}));
 }
 
@@ -115,14 +115,14 @@ TEST_F(TopTenTest, FinishButtonsRunTheSequenceOnTheWindowThread) {
     Rankings rankings(window_, "http://127.0.0.1:1");
     rankings.Install();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.period.finishButton);
+        SCOPED_TRACE(c.period.page.finishButton.name);
         period_ = &c.period;
         pauses_.clear();
-        window_.List(c.period.shownList).SetRows({{"old", "old", "1"}});
-        window_.List(c.period.workList).SetRows(c.work);
-        ASSERT_TRUE(window_.Button(c.period.finishButton).Click());
+        window_.List(c.period.page.shownList).SetRows({{"old", "old", "1"}});
+        window_.List(c.period.page.workList).SetRows(c.work);
+        ASSERT_TRUE(window_.Button(c.period.page.finishButton).Click());
         EXPECT_EQ(pauses_, (std::vector<int>{1000, 1000}));
-        EXPECT_EQ(window_.List(c.period.shownList).Rows(), c.shown);
+        EXPECT_EQ(window_.List(c.period.page.shownList).Rows(), c.shown);
         EXPECT_EQ(window_.Status(kRankStatusBar).GetText(), A(c.endStatus));
         EXPECT_FALSE(rankings.Updates().Busy(c.period));
     }
@@ -131,7 +131,7 @@ TEST_F(TopTenTest, FinishButtonsRunTheSequenceOnTheWindowThread) {
 TEST_F(TopTenTest, AFinishButtonClickedDuringItsOwnSequenceIsIgnored) {
     Rankings rankings(window_, "http://127.0.0.1:1");
     rankings.Install();
-    window_.List(kWeekPeriod.workList).SetRows({Gift("A")});
+    window_.List(kWeekPeriod.page.workList).SetRows({Gift("A")});
     int nestedClicks = 0;
     // The owner clicks again while the first sequence pauses (a real window lets events in).
     window_.SetSleeper([&](std::chrono::milliseconds) {
@@ -143,7 +143,7 @@ TEST_F(TopTenTest, AFinishButtonClickedDuringItsOwnSequenceIsIgnored) {
     });
     EXPECT_TRUE(rankings.Updates().OnFinishButton(kWeekPeriod));
     EXPECT_EQ(pauses_.size(), 2u);
-    EXPECT_EQ(window_.List(kWeekPeriod.workList).Rows(),
+    EXPECT_EQ(window_.List(kWeekPeriod.page.workList).Rows(),
               (Rows{{A("第一名"), "A", "100"}, {A("第二名"), "", ""}}));
 }
 
@@ -153,10 +153,10 @@ TEST_F(TopTenTest, StatusBarSwitchShowsAndHidesTheBar) {
     MemoryStatusBar& bar = window_.Status(kRankStatusBar);
     bar.SetVisible(false);
     bar.SetText(A("更新完毕！"));
-    ASSERT_TRUE(window_.Check("选择框3").Click());
+    ASSERT_TRUE(window_.Check(CheckBoxId("选择框3")).Click());
     EXPECT_TRUE(bar.IsVisible());
     EXPECT_EQ(bar.GetText(), A("更新完毕！"));
-    ASSERT_TRUE(window_.Check("选择框3").Click());
+    ASSERT_TRUE(window_.Check(CheckBoxId("选择框3")).Click());
     EXPECT_FALSE(bar.IsVisible());
     EXPECT_EQ(bar.GetText(), A("更新完毕！"));
 }

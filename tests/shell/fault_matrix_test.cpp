@@ -148,8 +148,8 @@ protected:
 
     // Closes the window as the program does and checks that the settings it wrote read back.
     void CloseAndCheckSettings() {
-        window_->Edit("编辑框1").SetText(Utf8ToAnsi("房主"));
-        window_->Edit("编辑框2").SetText("p&ss=1%");
+        window_->Edit(EditBoxId("编辑框1")).SetText(Utf8ToAnsi("房主"));
+        window_->Edit(EditBoxId("编辑框2")).SetText("p&ss=1%");
         controller_->OnMainWindowDestroying();
         EXPECT_EQ(ReadSetting(settings_, kSettingsSection, kAccountKey, "?"), Utf8ToAnsi("房主"));
         EXPECT_EQ(ReadSetting(settings_, kSettingsSection, kPasswordKey, "?"), "p&ss=1%");
@@ -182,13 +182,17 @@ const char* const kUpdateFailed = "更新失败：";
 // end text, or for the day its start text, since the day's plan ends without a word then.
 Flow Update(const char* name, const char* shownList, const char* item, const char* end,
             const char* noRows) {
-    auto status = [](MemoryWindow& w) { return AnsiToUtf8(w.Status("状态条1").GetText()); };
+    auto status = [](MemoryWindow& w) {
+        return AnsiToUtf8(w.Status(StatusBarId("状态条1")).GetText());
+    };
     const std::string failed = kUpdateFailed;
     return {name,
             "/room/my/profit",
             true,
             true,
-            [shownList, item](MemoryWindow& w) { ASSERT_TRUE(w.ChoosePopupItem(shownList, item)); },
+            [shownList, item](MemoryWindow& w) {
+                ASSERT_TRUE(w.ChoosePopupItem(ListId(shownList), item));
+            },
             status,
             {failed + "无法连接网站", failed + "网站响应超时", failed + "与网站的连接中断",
              failed + "网站返回错误（HTTP 500）", end, failed + "网站返回的数据过大", noRows,
@@ -202,7 +206,9 @@ std::vector<Flow> Flows() {
     };
     auto picture = [](MemoryWindow& w) -> Outcome {
         if (!w.Messages().empty()) return "a message";
-        return w.Picture("图片框1").PictureBytes().empty() ? "" : "the reply as the picture";
+        return w.Picture(PictureBoxId("图片框1")).PictureBytes().empty()
+                   ? ""
+                   : "the reply as the picture";
     };
     const Outcome failures[] = {"无法连接网站", "网站响应超时", "与网站的连接中断",
                                 "网站返回错误（HTTP 500）"};
@@ -222,10 +228,10 @@ std::vector<Flow> Flows() {
          false,
          false,
          [](MemoryWindow& w) {
-             w.Edit("编辑框1").SetText("demo");
-             w.Edit("编辑框2").SetText("demo123");
-             w.Edit("编辑框3").SetText("0000");
-             ASSERT_TRUE(w.Button("按钮4").Click());
+             w.Edit(EditBoxId("编辑框1")).SetText("demo");
+             w.Edit(EditBoxId("编辑框2")).SetText("demo123");
+             w.Edit(EditBoxId("编辑框3")).SetText("0000");
+             ASSERT_TRUE(w.Button(ButtonId("按钮4")).Click());
          },
          message,
          {failures[0], failures[1], failures[2], failures[3], "验证码错误", tooLarge, "", "", ""}});
@@ -240,10 +246,10 @@ std::vector<Flow> Flows() {
                      true,
                      false,
                      [](MemoryWindow& w) {
-                         MemoryListView& shown = w.List("超级列表框4");
+                         MemoryListView& shown = w.List(ListId("超级列表框4"));
                          shown.SetRows({{Utf8ToAnsi("第一名"), Utf8ToAnsi("观众2"), "1100"}});
                          shown.Select(0);
-                         ASSERT_TRUE(w.ChoosePopupItem("超级列表框4", "&赐予房管"));
+                         ASSERT_TRUE(w.ChoosePopupItem(ListId("超级列表框4"), "&赐予房管"));
                      },
                      message,
                      {failures[0], failures[1], failures[2], failures[3], "谢主隆恩！！！",
@@ -253,8 +259,8 @@ std::vector<Flow> Flows() {
          "/room/my/room_admin",
          true,
          true,
-         [](MemoryWindow& w) { ASSERT_TRUE(w.ChoosePopupItem("超级列表框9", "检查后宫")); },
-         [](MemoryWindow& w) { return AnsiToUtf8(w.Status("状态条2").GetText()); },
+         [](MemoryWindow& w) { ASSERT_TRUE(w.ChoosePopupItem(ListId("超级列表框9"), "检查后宫")); },
+         [](MemoryWindow& w) { return AnsiToUtf8(w.Status(StatusBarId("状态条2")).GetText()); },
          {failures[0], failures[1], failures[2], failures[3], "后宫检查完毕！", tooLarge,
           "后宫检查完毕！", "后宫检查完毕，但网站称有99999999页，只读取了前5000页",
           "后宫检查完毕！"}});
@@ -264,10 +270,10 @@ std::vector<Flow> Flows() {
                      true,
                      false,
                      [](MemoryWindow& w) {
-                         MemoryListView& roster = w.List("超级列表框9");
+                         MemoryListView& roster = w.List(ListId("超级列表框9"));
                          roster.SetRows({{"7", Utf8ToAnsi("老房管"), "2016-05-06 07:08:09"}});
                          roster.Select(0);
-                         ASSERT_TRUE(w.ChoosePopupItem("超级列表框9", "打入冷宫"));
+                         ASSERT_TRUE(w.ChoosePopupItem(ListId("超级列表框9"), "打入冷宫"));
                      },
                      message,
                      {failures[0], failures[1], failures[2], failures[3], removed, tooLarge,

@@ -52,8 +52,8 @@ struct SkinCall {
 struct Session {
     explicit Session(const ShellConfig& config)
         : controller(window, config, [this](int skin) {
-              skins.push_back({skin, window.Picture("图片框1").PictureCount(),
-                               window.Combo("组合框2").SelectedIndex()});
+              skins.push_back({skin, window.Picture(PictureBoxId("图片框1")).PictureCount(),
+                               window.Combo(ComboBoxId("组合框2")).SelectedIndex()});
           }) {}
 
     std::vector<int> SkinNumbers() const {
@@ -106,27 +106,27 @@ TEST_F(MainControllerTest, FirstStartFillsTheWindowInOrderAndCloseWritesTheFourK
     ASSERT_FALSE(fs::exists(config_.settingsPath));
     AllowTransfers();
     Session run(config_);
-    run.window.Clock("时钟1").SetPeriod(1000);
-    ASSERT_TRUE(run.window.Status("状态条1").IsVisible());
+    run.window.Clock(TimerId("时钟1")).SetPeriod(1000);
+    ASSERT_TRUE(run.window.Status(StatusBarId("状态条1")).IsVisible());
     run.controller.OnMainWindowCreated();
 
     MemoryWindow& window = run.window;
-    EXPECT_EQ(window.Edit("编辑框1").GetText(), "");
-    EXPECT_EQ(window.Edit("编辑框2").GetText(), "");
-    EXPECT_EQ(window.Picture("图片框1").PictureCount(), 1);
-    EXPECT_EQ(window.Picture("图片框1").PictureBytes().substr(0, 4), "\x89PNG");
+    EXPECT_EQ(window.Edit(EditBoxId("编辑框1")).GetText(), "");
+    EXPECT_EQ(window.Edit(EditBoxId("编辑框2")).GetText(), "");
+    EXPECT_EQ(window.Picture(PictureBoxId("图片框1")).PictureCount(), 1);
+    EXPECT_EQ(window.Picture(PictureBoxId("图片框1")).PictureBytes().substr(0, 4), "\x89PNG");
     EXPECT_EQ(CaptchaRequests(site_), 1);
     // Skin 17 after the captcha and before the combo boxes' choice.
     ASSERT_EQ(run.skins.size(), 1u);
     EXPECT_EQ(run.skins[0].skin, 17);
     EXPECT_EQ(run.skins[0].pictures, 1);
     EXPECT_EQ(run.skins[0].intervalIndex, -1);
-    EXPECT_EQ(window.Combo("组合框2").SelectedIndex(), 0);
-    EXPECT_EQ(window.Combo("组合框2").GetText(), Utf8ToAnsi("1分钟"));
-    EXPECT_EQ(window.Combo("组合框3").SelectedIndex(), 0);
-    EXPECT_EQ(window.Combo("组合框3").GetText(), Utf8ToAnsi("当天排名"));
-    EXPECT_EQ(window.Clock("时钟1").Period(), 0);
-    EXPECT_FALSE(window.Status("状态条1").IsVisible());
+    EXPECT_EQ(window.Combo(ComboBoxId("组合框2")).SelectedIndex(), 0);
+    EXPECT_EQ(window.Combo(ComboBoxId("组合框2")).GetText(), Utf8ToAnsi("1分钟"));
+    EXPECT_EQ(window.Combo(ComboBoxId("组合框3")).SelectedIndex(), 0);
+    EXPECT_EQ(window.Combo(ComboBoxId("组合框3")).GetText(), Utf8ToAnsi("当天排名"));
+    EXPECT_EQ(window.Clock(TimerId("时钟1")).Period(), 0);
+    EXPECT_FALSE(window.Status(StatusBarId("状态条1")).IsVisible());
     EXPECT_TRUE(window.Messages().empty());
 
     run.controller.OnMainWindowDestroying();
@@ -154,10 +154,10 @@ TEST_F(MainControllerTest, CloseWritesTheChoicesAndTheNextStartRestoresOnlyTheAc
     for (const Case& c : cases) {
         SCOPED_TRACE(c.interval);
         auto run = Start();
-        run->window.Edit("编辑框1").SetText(Utf8ToAnsi(c.account));
-        run->window.Edit("编辑框2").SetText(Utf8ToAnsi(c.password));
-        run->window.Combo("组合框2").Type(Utf8ToAnsi(c.interval));
-        run->window.Combo("组合框3").Type(Utf8ToAnsi(c.period));
+        run->window.Edit(EditBoxId("编辑框1")).SetText(Utf8ToAnsi(c.account));
+        run->window.Edit(EditBoxId("编辑框2")).SetText(Utf8ToAnsi(c.password));
+        run->window.Combo(ComboBoxId("组合框2")).Type(Utf8ToAnsi(c.interval));
+        run->window.Combo(ComboBoxId("组合框3")).Type(Utf8ToAnsi(c.period));
         run->controller.OnMainWindowDestroying();
         run.reset();
 
@@ -167,10 +167,10 @@ TEST_F(MainControllerTest, CloseWritesTheChoicesAndTheNextStartRestoresOnlyTheAc
         EXPECT_EQ(Stored(kPeriodKey), c.storedPeriod);
 
         auto next = Start();
-        EXPECT_EQ(next->window.Edit("编辑框1").GetText(), Utf8ToAnsi(c.account));
-        EXPECT_EQ(next->window.Edit("编辑框2").GetText(), Utf8ToAnsi(c.password));
-        EXPECT_EQ(next->window.Combo("组合框2").GetText(), Utf8ToAnsi("1分钟"));
-        EXPECT_EQ(next->window.Combo("组合框3").GetText(), Utf8ToAnsi("当天排名"));
+        EXPECT_EQ(next->window.Edit(EditBoxId("编辑框1")).GetText(), Utf8ToAnsi(c.account));
+        EXPECT_EQ(next->window.Edit(EditBoxId("编辑框2")).GetText(), Utf8ToAnsi(c.password));
+        EXPECT_EQ(next->window.Combo(ComboBoxId("组合框2")).GetText(), Utf8ToAnsi("1分钟"));
+        EXPECT_EQ(next->window.Combo(ComboBoxId("组合框3")).GetText(), Utf8ToAnsi("当天排名"));
         next->controller.OnMainWindowDestroying();
     }
 }
@@ -179,11 +179,11 @@ TEST_F(MainControllerTest, AKeyMissingFromTheFileLeavesItsBoxAsItWas) {
     ASSERT_TRUE(WriteSetting(config_.settingsPath, kSettingsSection, kPasswordKey, "secret"));
     AllowTransfers();
     Session run(config_);
-    run.window.Edit("编辑框1").SetText("typed");
-    run.window.Edit("编辑框2").SetText("typed");
+    run.window.Edit(EditBoxId("编辑框1")).SetText("typed");
+    run.window.Edit(EditBoxId("编辑框2")).SetText("typed");
     run.controller.OnMainWindowCreated();
-    EXPECT_EQ(run.window.Edit("编辑框1").GetText(), "typed");
-    EXPECT_EQ(run.window.Edit("编辑框2").GetText(), "secret");
+    EXPECT_EQ(run.window.Edit(EditBoxId("编辑框1")).GetText(), "typed");
+    EXPECT_EQ(run.window.Edit(EditBoxId("编辑框2")).GetText(), "secret");
     run.controller.OnMainWindowDestroying();
 }
 
@@ -191,7 +191,7 @@ TEST_F(MainControllerTest, SettingsThatCannotBeWrittenAreLostWithoutAWord) {
     std::ofstream(dir_ / "not-a-folder") << "x";
     config_.settingsPath = dir_ / "not-a-folder" / kSettingsFileName;
     auto run = Start();
-    run->window.Edit("编辑框1").SetText("demo");
+    run->window.Edit(EditBoxId("编辑框1")).SetText("demo");
     run->controller.OnMainWindowDestroying();
     EXPECT_FALSE(fs::exists(config_.settingsPath));
     EXPECT_TRUE(run->window.Messages().empty());
@@ -228,12 +228,12 @@ TEST_F(MainControllerTest, UnreachableSiteAtStartGivesAUsableWindowAndNoMessage)
 
         MemoryWindow& window = run->window;
         EXPECT_TRUE(window.Messages().empty());
-        EXPECT_EQ(window.Picture("图片框1").PictureBytes(), "");
+        EXPECT_EQ(window.Picture(PictureBoxId("图片框1")).PictureBytes(), "");
         EXPECT_EQ(run->SkinNumbers(), std::vector<int>{17});
-        EXPECT_EQ(window.Combo("组合框3").SelectedIndex(), 0);
-        EXPECT_FALSE(window.Status("状态条1").IsVisible());
+        EXPECT_EQ(window.Combo(ComboBoxId("组合框3")).SelectedIndex(), 0);
+        EXPECT_FALSE(window.Status(StatusBarId("状态条1")).IsVisible());
 
-        ASSERT_TRUE(window.Button("按钮4").Click());
+        ASSERT_TRUE(window.Button(ButtonId("按钮4")).Click());
         EXPECT_EQ(window.Messages(), std::vector<Text>{Utf8ToAnsi(c.loginMessage)});
         run->controller.OnMainWindowDestroying();
     }
@@ -243,14 +243,14 @@ TEST_F(MainControllerTest, UnreachableSiteAtStartGivesAUsableWindowAndNoMessage)
 TEST_F(MainControllerTest, PictureFetchesANewCaptchaAndTheLoginButtonLogsIn) {
     auto run = Start();
     MemoryWindow& window = run->window;
-    ASSERT_TRUE(window.Picture("图片框1").Click());
-    EXPECT_EQ(window.Picture("图片框1").PictureCount(), 2);
+    ASSERT_TRUE(window.Picture(PictureBoxId("图片框1")).Click());
+    EXPECT_EQ(window.Picture(PictureBoxId("图片框1")).PictureCount(), 2);
     EXPECT_EQ(CaptchaRequests(site_), 2);
 
-    window.Edit("编辑框1").SetText("demo");
-    window.Edit("编辑框2").SetText("demo123");
-    window.Edit("编辑框3").SetText(site_.CaptchaDigits());
-    ASSERT_TRUE(window.Button("按钮4").Click());
+    window.Edit(EditBoxId("编辑框1")).SetText("demo");
+    window.Edit(EditBoxId("编辑框2")).SetText("demo123");
+    window.Edit(EditBoxId("编辑框3")).SetText(site_.CaptchaDigits());
+    ASSERT_TRUE(window.Button(ButtonId("按钮4")).Click());
     EXPECT_EQ(window.Messages(), std::vector<Text>{Utf8ToAnsi("登录成功")});
     run->controller.OnMainWindowDestroying();
 }
@@ -269,8 +269,8 @@ TEST_F(MainControllerTest, SkinButtonAppliesTheChosenSkinOrAsksForOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         auto run = Start();
-        run->window.Combo("组合框1").Type(Utf8ToAnsi(c.typed));
-        ASSERT_TRUE(run->window.Button("按钮5").Click());
+        run->window.Combo(ComboBoxId("组合框1")).Type(Utf8ToAnsi(c.typed));
+        ASSERT_TRUE(run->window.Button(ButtonId("按钮5")).Click());
         if (c.skin) {
             EXPECT_EQ(run->SkinNumbers(), (std::vector<int>{17, *c.skin}));
             EXPECT_TRUE(run->window.Messages().empty());
@@ -293,8 +293,8 @@ public:
 
     void InstallHandlers(Window& window) override {
         ++installs;
-        statusHiddenAtInstall = !window.Status("状态条1").IsVisible();
-        window.Check("选择框1").SetClickHandler([this, &window] {
+        statusHiddenAtInstall = !window.Status(StatusBarId("状态条1")).IsVisible();
+        window.Check(CheckBoxId("选择框1")).SetClickHandler([this, &window] {
             slot_ = window.StartThread([this] {
                 started = true;
                 failure = WebRequest(url_).failureKind;
@@ -344,7 +344,7 @@ TEST_F(MainControllerTest, FeaturesAreWiredAtStartAndTheirWorkersStoppedAfterThe
         if (run.window.OnWindowThread()) after->windowServed = true;
         std::this_thread::sleep_for(ms);
     });
-    ASSERT_TRUE(run.window.Check("选择框1").Click());  // the handler of `after`
+    ASSERT_TRUE(run.window.Check(CheckBoxId("选择框1")).Click());  // the handler of `after`
     const auto deadline = std::chrono::steady_clock::now() + 2s;
     while (!after->started && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);

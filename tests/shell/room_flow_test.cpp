@@ -52,10 +52,10 @@ protected:
     }
 
     void LogIn() {
-        window_.Edit("编辑框1").SetText("demo");
-        window_.Edit("编辑框2").SetText("demo123");
-        window_.Edit("编辑框3").SetText(site_.CaptchaDigits());
-        ASSERT_TRUE(window_.Button("按钮4").Click());
+        window_.Edit(EditBoxId("编辑框1")).SetText("demo");
+        window_.Edit(EditBoxId("编辑框2")).SetText("demo123");
+        window_.Edit(EditBoxId("编辑框3")).SetText(site_.CaptchaDigits());
+        ASSERT_TRUE(window_.Button(ButtonId("按钮4")).Click());
         ASSERT_EQ(LastMessage(), Utf8ToAnsi("登录成功"));
     }
 
@@ -76,10 +76,11 @@ protected:
 TEST_F(RoomFlowTest, LogInRankTheWeekGrantCheckAndRemove) {
     LogIn();
 
-    ASSERT_TRUE(window_.ChoosePopupItem("超级列表框4", "&更新排名"));
-    ASSERT_TRUE(Eventually(
-        [&] { return window_.Status("状态条1").GetText() == Utf8ToAnsi("更新完毕！"); }));
-    MemoryListView& week = window_.List("超级列表框4");
+    ASSERT_TRUE(window_.ChoosePopupItem(ListId("超级列表框4"), "&更新排名"));
+    ASSERT_TRUE(Eventually([&] {
+        return window_.Status(StatusBarId("状态条1")).GetText() == Utf8ToAnsi("更新完毕！");
+    }));
+    MemoryListView& week = window_.List(ListId("超级列表框4"));
     ASSERT_EQ(week.RowCount(), 10);
     for (int row = 0; row < 10; ++row) {
         EXPECT_EQ(week.Cell(row, 1), Utf8ToAnsi("观众" + std::to_string(row + 1))) << row;
@@ -89,13 +90,14 @@ TEST_F(RoomFlowTest, LogInRankTheWeekGrantCheckAndRemove) {
     EXPECT_EQ(week.Cell(9, 0), Utf8ToAnsi("第十名"));
 
     week.Select(1);
-    ASSERT_TRUE(window_.ChoosePopupItem("超级列表框4", "&赐予房管"));
+    ASSERT_TRUE(window_.ChoosePopupItem(ListId("超级列表框4"), "&赐予房管"));
     EXPECT_EQ(LastMessage(), Utf8ToAnsi("谢主隆恩！！！"));
 
-    MemoryListView& roster = window_.List("超级列表框9");
-    ASSERT_TRUE(window_.ChoosePopupItem("超级列表框9", "检查后宫"));
-    ASSERT_TRUE(Eventually(
-        [&] { return window_.Status("状态条2").GetText() == Utf8ToAnsi("后宫检查完毕！"); }));
+    MemoryListView& roster = window_.List(ListId("超级列表框9"));
+    ASSERT_TRUE(window_.ChoosePopupItem(ListId("超级列表框9"), "检查后宫"));
+    ASSERT_TRUE(Eventually([&] {
+        return window_.Status(StatusBarId("状态条2")).GetText() == Utf8ToAnsi("后宫检查完毕！");
+    }));
     int granted = -1;
     for (int row = 0; row < roster.RowCount(); ++row) {
         if (roster.Cell(row, 1) == Utf8ToAnsi("观众2")) granted = row;
@@ -106,7 +108,7 @@ TEST_F(RoomFlowTest, LogInRankTheWeekGrantCheckAndRemove) {
 
     roster.Select(granted);
     const Text uid = roster.Cell(granted, 0);
-    ASSERT_TRUE(window_.ChoosePopupItem("超级列表框9", "打入冷宫"));
+    ASSERT_TRUE(window_.ChoosePopupItem(ListId("超级列表框9"), "打入冷宫"));
     EXPECT_EQ(LastMessage(), Utf8ToAnsi("打入冷宫成功！请重新检查后宫！"));
     for (const auto& administrator : site_.Data().administrators) {
         EXPECT_NE(administrator.uid, uid);
@@ -115,22 +117,24 @@ TEST_F(RoomFlowTest, LogInRankTheWeekGrantCheckAndRemove) {
 
 TEST_F(RoomFlowTest, GrantsAndRemovalsOfTheWindowGoToTheAuditTrail) {
     LogIn();
-    ASSERT_TRUE(window_.ChoosePopupItem("超级列表框6", "更&新排名"));
-    ASSERT_TRUE(
-        Eventually([&] { return window_.Status("状态条1").GetText() == Utf8ToAnsi("更新完毕"); }));
-    window_.List("超级列表框6").Select(2);
-    ASSERT_TRUE(window_.ChoosePopupItem("超级列表框6", "赐&予房管"));
-    ASSERT_TRUE(window_.ChoosePopupItem("超级列表框6", "赐&予房管"));
+    ASSERT_TRUE(window_.ChoosePopupItem(ListId("超级列表框6"), "更&新排名"));
+    ASSERT_TRUE(Eventually([&] {
+        return window_.Status(StatusBarId("状态条1")).GetText() == Utf8ToAnsi("更新完毕");
+    }));
+    window_.List(ListId("超级列表框6")).Select(2);
+    ASSERT_TRUE(window_.ChoosePopupItem(ListId("超级列表框6"), "赐&予房管"));
+    ASSERT_TRUE(window_.ChoosePopupItem(ListId("超级列表框6"), "赐&予房管"));
     EXPECT_EQ(LastMessage(), Utf8ToAnsi("尼妹！我已经是房管好不咯"));
 
-    MemoryListView& roster = window_.List("超级列表框9");
-    ASSERT_TRUE(window_.ChoosePopupItem("超级列表框9", "检查后宫"));
-    ASSERT_TRUE(Eventually(
-        [&] { return window_.Status("状态条2").GetText() == Utf8ToAnsi("后宫检查完毕！"); }));
+    MemoryListView& roster = window_.List(ListId("超级列表框9"));
+    ASSERT_TRUE(window_.ChoosePopupItem(ListId("超级列表框9"), "检查后宫"));
+    ASSERT_TRUE(Eventually([&] {
+        return window_.Status(StatusBarId("状态条2")).GetText() == Utf8ToAnsi("后宫检查完毕！");
+    }));
     ASSERT_EQ(roster.RowCount(), 2);
     roster.Select(0);
     site_.AddFault({.pathPrefix = "/room/my/del_admin", .status = 500});
-    ASSERT_TRUE(window_.ChoosePopupItem("超级列表框9", "打入冷宫"));
+    ASSERT_TRUE(window_.ChoosePopupItem(ListId("超级列表框9"), "打入冷宫"));
 
     const auto entries = ReadAuditFile(settings_.parent_path() / "audit.jsonl");
     ASSERT_TRUE(entries);

@@ -105,6 +105,30 @@ TEST(MainWindowLayoutTest, EveryMenuIsPoppedUpByOneListAndEveryPopupExists) {
     for (const auto& [menu, lists] : poppedBy) EXPECT_EQ(lists, 1) << menu;
 }
 
+// Each period page's identities agree with the table: both items belong to the menu that the
+// shown list pops up, the work list is off view, and all three controls share one page of the
+// period tab control, a page of its own.
+TEST(MainWindowLayoutTest, EachPeriodPageHoldsItsListsMenuAndButton) {
+    std::set<int> pages;
+    for (const PeriodPage& period : {kDayPage, kWeekPage, kMonthPage, kQuarterPage}) {
+        SCOPED_TRACE(std::string(period.shownList.name));
+        const ControlSpec* shown = FindSpec(period.shownList.name);
+        const ControlSpec* work = FindSpec(period.workList.name);
+        const ControlSpec* finish = FindSpec(period.finishButton.name);
+        ASSERT_TRUE(shown && work && finish);
+        EXPECT_EQ(shown->popupMenu, period.updateItem.menu.name);
+        EXPECT_EQ(shown->popupMenu, period.grantItem.menu.name);
+        EXPECT_FALSE(shown->offView);
+        EXPECT_TRUE(work->offView);
+        EXPECT_EQ(shown->parent.tab, kPeriodTabs.name);
+        EXPECT_EQ(work->parent.tab, kPeriodTabs.name);
+        EXPECT_EQ(finish->parent.tab, kPeriodTabs.name);
+        EXPECT_EQ(work->parent.page, shown->parent.page);
+        EXPECT_EQ(finish->parent.page, shown->parent.page);
+        EXPECT_TRUE(pages.insert(shown->parent.page).second);
+    }
+}
+
 // The window shows the upper left part of its pages only. A control marked off-view starts
 // beyond the window's right edge; every other control starts inside the window.
 TEST(MainWindowLayoutTest, OffViewControlsLieBeyondTheWindow) {

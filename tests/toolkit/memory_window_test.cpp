@@ -21,32 +21,32 @@ TEST(MemoryWindowTest, MainWindowHasEveryControlOfTheLayoutUnderItsKind) {
         SCOPED_TRACE(std::string(shape.name));
         switch (shape.kind) {
             case ControlKind::ListView:
-                EXPECT_EQ(window.List(shape.name).ColumnCount(),
+                EXPECT_EQ(window.List(ListId(shape.name)).ColumnCount(),
                           static_cast<int>(shape.columns.size()));
-                EXPECT_EQ(window.List(shape.name).Mode(), ListView::ViewMode::Report);
+                EXPECT_EQ(window.List(ListId(shape.name)).Mode(), ListView::ViewMode::Report);
                 break;
             case ControlKind::ComboBox:
-                EXPECT_EQ(window.Combo(shape.name).ItemCount(),
+                EXPECT_EQ(window.Combo(ComboBoxId(shape.name)).ItemCount(),
                           static_cast<int>(shape.items.size()));
-                EXPECT_EQ(window.Combo(shape.name).SelectedIndex(), -1);
+                EXPECT_EQ(window.Combo(ComboBoxId(shape.name)).SelectedIndex(), -1);
                 break;
             case ControlKind::Timer:
-                EXPECT_EQ(window.Clock(shape.name).Period(), shape.period);
+                EXPECT_EQ(window.Clock(TimerId(shape.name)).Period(), shape.period);
                 continue;
             case ControlKind::CheckBox:
-                EXPECT_EQ(window.Check(shape.name).IsChecked(), shape.checked);
+                EXPECT_EQ(window.Check(CheckBoxId(shape.name)).IsChecked(), shape.checked);
                 break;
             case ControlKind::EditBox:
-                EXPECT_EQ(window.Edit(shape.name).GetText(), Utf8ToAnsi(shape.text));
+                EXPECT_EQ(window.Edit(EditBoxId(shape.name)).GetText(), Utf8ToAnsi(shape.text));
                 break;
             case ControlKind::StatusBar:
-                EXPECT_EQ(window.Status(shape.name).GetText(), "");
+                EXPECT_EQ(window.Status(StatusBarId(shape.name)).GetText(), "");
                 break;
             case ControlKind::PictureBox:
-                EXPECT_EQ(window.Picture(shape.name).PictureCount(), 0);
+                EXPECT_EQ(window.Picture(PictureBoxId(shape.name)).PictureCount(), 0);
                 break;
             case ControlKind::Button:
-                window.Button(shape.name);
+                window.Button(ButtonId(shape.name));
                 break;
             case ControlKind::TabControl:
             case ControlKind::Label:
@@ -60,12 +60,12 @@ TEST(MemoryWindowTest, MainWindowHasEveryControlOfTheLayoutUnderItsKind) {
 // The logic reads and selects combo items in the system code page.
 TEST(MemoryWindowTest, ComboItemsArriveAsText) {
     MemoryWindow window;
-    MemoryComboBox& interval = window.Combo("组合框2");
+    MemoryComboBox& interval = window.Combo(ComboBoxId("组合框2"));
     ASSERT_TRUE(interval.SelectByText(Utf8ToAnsi("30")));
     EXPECT_EQ(interval.GetText(), Utf8ToAnsi("30分钟"));
     EXPECT_EQ(interval.ItemValue(interval.SelectedIndex()), 30);
 
-    MemoryComboBox& period = window.Combo("组合框3");
+    MemoryComboBox& period = window.Combo(ComboBoxId("组合框3"));
     ASSERT_TRUE(period.SelectByText(Utf8ToAnsi("季度排名")));
     EXPECT_EQ(period.ItemValue(period.SelectedIndex()), 4);
     period.Type(Utf8ToAnsi("季度"));
@@ -74,32 +74,32 @@ TEST(MemoryWindowTest, ComboItemsArriveAsText) {
 
 TEST(MemoryWindowDeathTest, UnknownNamesAndWrongKindsAbortWithTheName) {
     MemoryWindow window;
-    EXPECT_DEATH(window.List("超级列表框10"), "no list view named \"超级列表框10\"");
-    EXPECT_DEATH(window.Status("超级列表框1"),
+    EXPECT_DEATH(window.List(ListId("超级列表框10")), "no list view named \"超级列表框10\"");
+    EXPECT_DEATH(window.Status(StatusBarId("超级列表框1")),
                  "\"超级列表框1\": asked for status bar, found list view");
-    EXPECT_DEATH(window.Edit("组合框2"), "asked for edit box, found combo box");
+    EXPECT_DEATH(window.Edit(EditBoxId("组合框2")), "asked for edit box, found combo box");
     EXPECT_DEATH(window.Get("时钟1"), "\"时钟1\": asked for control, found timer");
-    EXPECT_DEATH(window.Clock("时钟3"), "no timer named \"时钟3\"");
-    EXPECT_DEATH(window.Button("标签1"), "asked for push button, found label");
+    EXPECT_DEATH(window.Clock(TimerId("时钟3")), "no timer named \"时钟3\"");
+    EXPECT_DEATH(window.Button(ButtonId("标签1")), "asked for push button, found label");
     // A menu item is spelled as the layout spells it, mnemonic '&' included.
-    EXPECT_DEATH(window.SetMenuHandler("菜单2", "更新排名", [] {}), "菜单2 / 更新排名");
-    EXPECT_DEATH(window.ChoosePopupItem("超级列表框1", "更新排名"), "popup menu");
+    EXPECT_DEATH(window.SetMenuHandler({MenuId("菜单2"), "更新排名"}, [] {}), "菜单2 / 更新排名");
+    EXPECT_DEATH(window.ChoosePopupItem(ListId("超级列表框1"), "更新排名"), "popup menu");
 }
 
 TEST(MemoryWindowTest, PopupItemsRunTheirHandlersOnTheirListOnly) {
     MemoryWindow window;
     std::vector<std::string> ran;
-    window.SetMenuHandler("菜单2", "&更新排名", [&] { ran.push_back("week update"); });
-    window.SetMenuHandler("菜单", "更新排名", [&] { ran.push_back("day update"); });
-    window.SetMenuHandler("cd5", "打入冷宫", [&] { ran.push_back("removal"); });
+    window.SetMenuHandler({MenuId("菜单2"), "&更新排名"}, [&] { ran.push_back("week update"); });
+    window.SetMenuHandler({MenuId("菜单"), "更新排名"}, [&] { ran.push_back("day update"); });
+    window.SetMenuHandler({MenuId("cd5"), "打入冷宫"}, [&] { ran.push_back("removal"); });
 
-    EXPECT_TRUE(window.ChoosePopupItem("超级列表框4", "&更新排名"));
-    EXPECT_TRUE(window.ChoosePopupItem("超级列表框9", "打入冷宫"));
-    EXPECT_FALSE(window.ChoosePopupItem("超级列表框9", "检查后宫")) << "no handler set";
+    EXPECT_TRUE(window.ChoosePopupItem(ListId("超级列表框4"), "&更新排名"));
+    EXPECT_TRUE(window.ChoosePopupItem(ListId("超级列表框9"), "打入冷宫"));
+    EXPECT_FALSE(window.ChoosePopupItem(ListId("超级列表框9"), "检查后宫")) << "no handler set";
     EXPECT_EQ(ran, (std::vector<std::string>{"week update", "removal"}));
 
-    window.SetMenuHandler("菜单2", "&更新排名", nullptr);
-    EXPECT_FALSE(window.ChoosePopupItem("超级列表框4", "&更新排名"));
+    window.SetMenuHandler({MenuId("菜单2"), "&更新排名"}, nullptr);
+    EXPECT_FALSE(window.ChoosePopupItem(ListId("超级列表框4"), "&更新排名"));
 }
 
 TEST(MemoryWindowTest, MessagesAreRecordedInOrderAndTheHookSeesEach) {
@@ -107,10 +107,10 @@ TEST(MemoryWindowTest, MessagesAreRecordedInOrderAndTheHookSeesEach) {
     std::vector<int> pictureCountAtMessage;
     window.SetMessageHook([&](const Text& text) {
         EXPECT_EQ(window.Messages().back(), text);
-        pictureCountAtMessage.push_back(window.Picture("图片框1").PictureCount());
+        pictureCountAtMessage.push_back(window.Picture(PictureBoxId("图片框1")).PictureCount());
     });
     window.ShowMessage("one");
-    window.Picture("图片框1").SetPicture("img");
+    window.Picture(PictureBoxId("图片框1")).SetPicture("img");
     window.ShowMessage("");
     EXPECT_EQ(window.Messages(), (std::vector<Text>{"one", ""}));
     EXPECT_EQ(pictureCountAtMessage, (std::vector<int>{0, 1}));
@@ -139,7 +139,7 @@ TEST(MemoryWindowTest, WorkersAreOffTheWindowThreadAndEndWithTheWindow) {
             onWindowThread = window.OnWindowThread();
             while (!ThisWorkerStopToken().stop_requested()) std::this_thread::sleep_for(1ms);
             // Controls still exist while the window joins its workers.
-            window.Status("状态条1").SetText("stopped");
+            window.Status(StatusBarId("状态条1")).SetText("stopped");
             stopped = true;
         });
         EXPECT_TRUE(worker.Running());
@@ -153,9 +153,9 @@ TEST(MemoryWindowTest, ButtonsObeyTheirEnabledState) {
     MemoryWindow window;
     int logins = 0;
     window.Get("按钮4").SetClickHandler([&] { ++logins; });
-    EXPECT_TRUE(window.Button("按钮4").Click());
+    EXPECT_TRUE(window.Button(ButtonId("按钮4")).Click());
     window.Get("按钮4").SetEnabled(false);
-    EXPECT_FALSE(window.Button("按钮4").Click());
+    EXPECT_FALSE(window.Button(ButtonId("按钮4")).Click());
     EXPECT_EQ(logins, 1);
 }
 

@@ -19,7 +19,9 @@
 #include <thread>
 
 #include "app/desk.h"
+#include "app/qt_text.h"
 #include "text/encoding.h"
+#include "toolkit/main_window_layout.h"
 #include "web/web_request.h"
 #include "web/web_session.h"
 
@@ -67,34 +69,34 @@ bool Run(const Text& site, const std::filesystem::path& output) {
     const WebResponse captcha = WebRequest(site + "/__test/captcha");
     if (!captcha.Answered())
         return Fail("the site does not answer /__test/captcha (run it with --test)");
-    window.Edit("编辑框1").SetText("demo");
-    window.Edit("编辑框2").SetText("demo123");
-    window.Edit("编辑框3").SetText(BytesToText(captcha.body));
-    window.Frame().findChild<QPushButton*>(QStringLiteral("按钮4"))->click();
+    window.Edit(kAccountBox).SetText("demo");
+    window.Edit(kPasswordBox).SetText("demo123");
+    window.Edit(kCaptchaTextBox).SetText(BytesToText(captcha.body));
+    window.Frame().findChild<QPushButton*>(FromUtf8(kLoginButton.name))->click();
     if (!WaitFor([&] { return !messages.isEmpty(); }, 15))
         return Fail("no verdict after the login");
     if (messages.first() != QString::fromUtf8("登录成功")) return Fail("the login failed");
 
     // Today's ranking, with its status bar shown, and the roster.
-    window.Check("选择框3").SetChecked(true);
-    window.Status("状态条1").SetVisible(true);
-    window.Frame().findChild<QTabWidget*>(QStringLiteral("选择夹1"))->setCurrentIndex(1);
-    for (QAction* action : window.Menu("菜单").actions()) {
-        if (action->text() == QString::fromUtf8("更新排名")) action->trigger();
+    window.Check(kStatusBarSwitch).SetChecked(true);
+    window.Status(kRankStatusBar).SetVisible(true);
+    window.Frame().findChild<QTabWidget*>(FromUtf8(kMainTabs.name))->setCurrentIndex(1);
+    for (QAction* action : window.Menu(kDayMenu).actions()) {
+        if (action->text() == FromUtf8(kDayPage.updateItem.text)) action->trigger();
     }
     const Text updated = Utf8ToAnsi("更新完毕！");
-    if (!WaitFor([&] { return window.Status("状态条1").GetText() == updated; }, 60)) {
+    if (!WaitFor([&] { return window.Status(kRankStatusBar).GetText() == updated; }, 60)) {
         return Fail("today's ranking did not finish");
     }
-    for (QAction* action : window.Menu("cd5").actions()) {
-        if (action->text() == QString::fromUtf8("检查后宫")) action->trigger();
+    for (QAction* action : window.Menu(kRosterMenu).actions()) {
+        if (action->text() == FromUtf8(kRosterCheckItem.text)) action->trigger();
     }
     const Text checked = Utf8ToAnsi("后宫检查完毕！");
-    if (!WaitFor([&] { return window.Status("状态条2").GetText() == checked; }, 60)) {
+    if (!WaitFor([&] { return window.Status(kRosterStatus).GetText() == checked; }, 60)) {
         return Fail("the roster check did not finish");
     }
 
-    auto* tabs = window.Frame().findChild<QTabWidget*>(QStringLiteral("选择夹1"));
+    auto* tabs = window.Frame().findChild<QTabWidget*>(FromUtf8(kMainTabs.name));
     const char* const names[] = {"settings", "ranking", "administrators"};
     for (int page = 0; page < 3; ++page) {
         tabs->setCurrentIndex(page);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/desk.h"
+#include "app/qt_text.h"
 #include "ranking/rank_period.h"
 #include "site/stand_in_site.h"
 #include "text/encoding.h"
@@ -117,9 +118,9 @@ bool ServeUntil(const std::function<bool()>& done, int seconds) {
     return done();
 }
 
-void TriggerItem(QtWindow& window, const char* menu, const char* item) {
-    for (QAction* action : window.Menu(menu).actions()) {
-        if (action->text() == QString::fromUtf8(item)) action->trigger();
+void TriggerItem(QtWindow& window, const MenuItemId& item) {
+    for (QAction* action : window.Menu(item.menu).actions()) {
+        if (action->text() == FromUtf8(item.text)) action->trigger();
     }
 }
 
@@ -146,9 +147,9 @@ int Run(int rows) {
         }
     });
     closer.start(20);
-    window.Edit("编辑框1").SetText("demo");
-    window.Edit("编辑框2").SetText("demo123");
-    window.Edit("编辑框3").SetText(site.CaptchaDigits());
+    window.Edit(kAccountBox).SetText("demo");
+    window.Edit(kPasswordBox).SetText("demo123");
+    window.Edit(kCaptchaTextBox).SetText(site.CaptchaDigits());
     window.Frame().findChild<QPushButton*>(QStringLiteral("按钮4"))->click();
     if (!ServeUntil([&] { return !messages.isEmpty(); }, 20) ||
         messages.first() != QString::fromUtf8("登录成功")) {
@@ -166,8 +167,9 @@ int Run(int rows) {
     const Text done = Utf8ToAnsi(kWeekPeriod.endStatus);
     const auto start = Clock::now();
     probe.Start();
-    TriggerItem(window, "菜单2", "&更新排名");
-    const bool ended = ServeUntil([&] { return window.Status("状态条1").GetText() == done; }, 600);
+    TriggerItem(window, kWeekPage.updateItem);
+    const bool ended =
+        ServeUntil([&] { return window.Status(kRankStatusBar).GetText() == done; }, 600);
     probe.Stop();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     char what[64];

@@ -540,17 +540,17 @@ const WorkerCase kWorkerCases[] = {
      "超级列表框9"},
     {"SetCells on a shown list",
      [](Window& w) {
-         w.List("超级列表框4").SetRows({{"old", "x", "y"}});
+         w.List(ListId("超级列表框4")).SetRows({{"old", "x", "y"}});
      },
      [](Window& w) {
-         w.List("超级列表框4").SetCells({"1", "a", "b", "2", "c"}, 3);
+         w.List(ListId("超级列表框4")).SetCells({"1", "a", "b", "2", "c"}, 3);
      },
      [](QtWindow& w, QWidget* widget) {
          auto* list = static_cast<QTreeWidget*>(widget);
          return list->topLevelItemCount() == 2 && list->topLevelItem(1)->text(1) == "c" &&
                 list->topLevelItem(1)->text(2).isEmpty() &&
-                w.List("超级列表框4").Column(1) == std::vector<Text>{"a", "c"} &&
-                w.List("超级列表框4").Column(3).empty();
+                w.List(ListId("超级列表框4")).Column(1) == std::vector<Text>{"a", "c"} &&
+                w.List(ListId("超级列表框4")).Column(3).empty();
      },
      "超级列表框4"},
     {"SetText on a status bar", [](Window&) {},

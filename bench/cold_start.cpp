@@ -143,6 +143,7 @@ std::string FirstLineOf(const std::vector<std::string>& args, pid_t* keep = null
         close(out[0]);
         close(out[1]);
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
         execv(argv[0], argv.data());

@@ -65,7 +65,7 @@ void WriteTable(std::ostream& out, std::span<const std::string_view> columns,
         for (std::size_t c = 0; c < cells.size(); ++c) {
             line += cells[c];
             if (c + 1 < cells.size()) {
-                line.append(static_cast<std::size_t>(widths[c] - DisplayWidth(cells[c]) + 2), ' ');
+                line.append(static_cast<std::size_t>(widths[c] - DisplayWidth(cells[c])) + 2, ' ');
             }
         }
         line.erase(line.find_last_not_of(' ') + 1);

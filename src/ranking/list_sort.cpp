@@ -212,6 +212,7 @@ Text SortListView(ListView& list, int columnIndex, bool ascending, bool caseSens
     Text fault = CheckArguments(list.ColumnCount(), columnIndex, sortType);
     if (!fault.empty()) return fault;
     std::vector<std::vector<Text>> columns;
+    columns.reserve(static_cast<std::size_t>(list.ColumnCount()));
     for (int c = 0; c < list.ColumnCount(); ++c) columns.push_back(list.Column(c));
     const std::vector<Text>& keyColumn = columns[static_cast<std::size_t>(columnIndex)];
     // An empty list has nothing to pick or to write back; the sort counts as done.

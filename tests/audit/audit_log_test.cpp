@@ -78,7 +78,7 @@ TEST_F(AuditLogTest, ALongReplyIsCutOnACharacterBoundary) {
     ASSERT_TRUE(log.Append(Grant("a").Answered(Utf8ToAnsi(chinese), "")));
     const auto entries = ReadAuditFile(log.Path());
     ASSERT_TRUE(entries && entries->size() == 1);
-    EXPECT_EQ((*entries)[0]["verdict"], chinese.substr(0, 333 * 3));
+    EXPECT_EQ((*entries)[0]["verdict"], chinese.substr(0, std::size_t{333} * 3));
 }
 
 TEST_F(AuditLogTest, AReadableFileBecomesOwnerOnlyAndForeignLinesAreSkipped) {

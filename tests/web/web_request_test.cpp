@@ -452,7 +452,7 @@ TEST_F(WebRequestTest, ABatchHandsItsResponsesOverInOrderWithAtMostKInFlight) {
         pages.FailPage(5);
         std::vector<WebRequestArgs> batch = pages.Batch();
         std::vector<std::size_t> order;
-        WebRequests(batch, inFlight, {}, [&](std::size_t index, WebResponse response) {
+        WebRequests(batch, inFlight, {}, [&](std::size_t index, const WebResponse& response) {
             order.push_back(index);
             if (index == 5) {
                 EXPECT_EQ(response.httpStatus, 500);

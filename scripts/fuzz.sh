@@ -49,7 +49,7 @@ printf '%-18s %12s  %s\n' target executions "coverage at the end"
 for target in "${targets[@]}"; do
   log="build-fuzz/runs/$target.log"
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-  coverage=$(grep -E '^#[0-9]+' "$log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [^ ]+')
+  coverage=$(grep -E '^#[0-9]+' "$log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [^ ]+' || true)
   printf '%-18s %12s  %s\n' "$target" "${executions:-?}" "${coverage:-?}"
 done
 

@@ -15,10 +15,10 @@ constexpr ParentPage kQuarterParent{kPeriodTabs.name, 3};
 
 // The control of that identity, its name and kind taken from the identity.
 template <ControlKind K>
-constexpr ControlSpec Named(ControlId<K> id, ControlSpec spec) {
-    spec.name = id.name;
-    spec.kind = K;
-    return spec;
+constexpr ControlSpec Named(ControlId<K> id, ControlSpec shape) {
+    shape.name = id.name;
+    shape.kind = K;
+    return shape;
 }
 
 constexpr std::string_view kMainPages[] = {"设置", "排行", "房管"};

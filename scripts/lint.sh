@@ -13,10 +13,13 @@ echo "clang-format: ${#files[@]} files as .clang-format lays them out"
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-# tidy <build folder> <folders>: every file of those folders that the build compiles.
+# tidy <build folder> <folders>: every file of those folders that the build compiles. Headers are
+# checked under the tree's own src/ alone: the .clang-tidy filter 'src/.*' would also take in the
+# files Qt generates into the build folders when the tree itself lies under a folder named src.
 tidy() {
   [[ -f $1/compile_commands.json ]] || { echo "lint: no $1/compile_commands.json" >&2; exit 1; }
   run-clang-tidy -p "$1" -j "$(nproc)" -quiet -extra-arg=-Wno-unknown-warning-option \
+    -header-filter="^$PWD/src/" \
     "^$PWD/($2)/" >>"$log" 2>&1 || { cat "$log"; echo "lint: clang-tidy failed" >&2; exit 1; }
 }
 tidy build 'src|tests|tools|bench'

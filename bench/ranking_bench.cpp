@@ -218,7 +218,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (!run.error_occurred) {
+            // With repetitions, the median of each benchmark stands for it.
+            const bool otherAggregate =
+                run.run_type == Run::RT_Aggregate && run.aggregate_name != "median";
+            if (!run.error_occurred && !otherAggregate) {
                 const std::string name = run.run_name.function_name + "/" + run.run_name.args;
                 times_[name] = run.GetAdjustedRealTime();
                 const auto peak = run.counters.find("peak_MiB");

@@ -1,8 +1,12 @@
 #include "ranking/list_sort.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <numeric>
+#include <span>
 #include <utility>
 
 #include "text/text_ops.h"
@@ -104,6 +108,36 @@ std::vector<std::size_t> KeyOrder(const std::vector<Key>& keys, bool ascending, 
     return order;
 }
 
+// The bits of a number as an unsigned integer of the same order: a negative number with every bit
+// flipped, any other with its sign bit set. Both zeros give one key.
+std::uint64_t OrderedBits(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value == 0 ? 0.0 : value);
+    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
+// Sorts entries given in index order by value, smallest first, and equal values by index, highest
+// first. ToNumber reads digits
+// only, never "nan", so the values are ordered (infinities included). A radix sort, a byte of the
+// ordered bits at a time from the lowest: each pass keeps the order of equal bytes, so starting
+// from the highest index down leaves equal values in that order. A byte that every value shares
+// needs no pass; the totals of a ranking share most of theirs.
+void SortByValueLaterRowFirst(std::vector<std::pair<double, std::size_t>>& entries) {
+    std::reverse(entries.begin(), entries.end());
+    std::vector<std::pair<double, std::size_t>> buffer(entries.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<std::size_t, 257> starts{};
+        for (const auto& entry : entries) {
+            ++starts[((OrderedBits(entry.first) >> shift) & 0xFF) + 1];
+        }
+        if (std::find(starts.begin(), starts.end(), entries.size()) != starts.end()) continue;
+        for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+        for (const auto& entry : entries) {
+            buffer[starts[(OrderedBits(entry.first) >> shift) & 0xFF]++] = entry;
+        }
+        entries.swap(buffer);
+    }
+}
+
 // The order of number keys: one sort of the values with their indexes, later rows first among
 // equal values. Neighbours in value order that are equal within the tolerance form one group, a
 // rank of equal keys. Where the tolerance keeps "equal" transitive, the groups compare exactly as
@@ -118,10 +152,7 @@ std::vector<std::size_t> NumberOrder(const std::vector<std::string_view>& keys, 
         const bool repeated = r > 0 && keys[r] == keys[r - 1];
         byValue.emplace_back(repeated ? byValue.back().first : ToNumber(keys[r]), r);
     }
-    // ToNumber reads digits only, never "nan", so the values are ordered (infinities included).
-    std::sort(byValue.begin(), byValue.end(), [](const Entry& a, const Entry& b) {
-        return a.first < b.first || (a.first == b.first && a.second > b.second);
-    });
+    SortByValueLaterRowFirst(byValue);
     std::vector<std::pair<std::size_t, std::size_t>> groups;  // [first, end) of byValue
     for (std::size_t i = 0; i < byValue.size(); ++i) {
         // The difference of two equal infinities is NaN, which is no difference here either.
@@ -211,27 +242,26 @@ Text SortListView(ListView& list, int columnIndex, bool ascending, bool caseSens
     if (list.Mode() != ListView::ViewMode::Report) return Text(kSortNotReport);
     Text fault = CheckArguments(list.ColumnCount(), columnIndex, sortType);
     if (!fault.empty()) return fault;
-    std::vector<std::vector<Text>> columns;
-    columns.reserve(static_cast<std::size_t>(list.ColumnCount()));
-    for (int c = 0; c < list.ColumnCount(); ++c) columns.push_back(list.Column(c));
-    const std::vector<Text>& keyColumn = columns[static_cast<std::size_t>(columnIndex)];
-    // An empty list has nothing to pick or to write back; the sort counts as done.
-    if (keyColumn.empty()) return Text(kSortDone);
-    const std::vector<std::size_t> order =
-        SortOrder(std::vector<std::string_view>(keyColumn.begin(), keyColumn.end()), ascending,
-                  caseSensitive, sortType);
-    std::vector<Text> cells;
-    cells.reserve(order.size() * columns.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        // The rows are gathered in no order of memory: each is fetched ahead of its turn.
-        if (i + kPrefetchAhead < order.size()) {
-            for (const std::vector<Text>& column : columns) {
-                __builtin_prefetch(&column[order[i + kPrefetchAhead]]);
+    const auto columns = static_cast<std::size_t>(list.ColumnCount());
+    const auto keyColumn = static_cast<std::size_t>(columnIndex);
+    std::vector<Text> sorted;
+    list.ReadCells([&](std::span<const Text> cells) {
+        const std::size_t rows = cells.size() / columns;
+        std::vector<std::string_view> keys(rows);
+        for (std::size_t r = 0; r < rows; ++r) keys[r] = cells[r * columns + keyColumn];
+        const std::vector<std::size_t> order = SortOrder(keys, ascending, caseSensitive, sortType);
+        sorted.reserve(cells.size());
+        for (std::size_t i = 0; i < rows; ++i) {
+            // The rows are gathered in no order of memory: each is fetched ahead of its turn.
+            if (i + kPrefetchAhead < rows) {
+                __builtin_prefetch(&cells[order[i + kPrefetchAhead] * columns]);
             }
+            const auto row = cells.subspan(order[i] * columns, columns);
+            sorted.insert(sorted.end(), row.begin(), row.end());
         }
-        for (std::vector<Text>& column : columns) cells.push_back(std::move(column[order[i]]));
-    }
-    list.SetCells(std::move(cells), static_cast<int>(columns.size()));
+    });
+    // An empty list has nothing to write back.
+    if (!sorted.empty()) list.SetCells(std::move(sorted), static_cast<int>(columns));
     return Text(kSortDone);
 }
 

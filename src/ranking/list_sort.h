@@ -71,11 +71,11 @@ Text SortRows(std::vector<ListView::Row>& rows, int columnCount, int columnIndex
               bool ascending = true, bool caseSensitive = false, int sortType = kSortAsText);
 
 // SortRows on a list view: kSortNotReport, and the list left untouched, when the list is not in
-// report mode; the checks come before any cell is read. The cells are read a column at a time and
-// written back in one call, every cell of every row. An empty list gives kSortDone and nothing is
-// written. There are no events to let through between cells: the list is touched only by the bulk
-// calls, and the sort between them works on the cells read, so a long sort holds the window only
-// for those calls.
+// report mode; the checks come before any cell is read. The cells are read in one call and written
+// back in one call, every cell of every row. An empty list gives kSortDone and nothing is written.
+// There are no events to let through between cells: the list is touched only by the bulk calls,
+// and the sort between them works on the cells read, so a long sort holds the window only for
+// those calls.
 Text SortListView(ListView& list, int columnIndex, bool ascending = true,
                   bool caseSensitive = false, int sortType = kSortAsText);
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "text/text_ops.h"
@@ -65,6 +66,10 @@ public:
     virtual void SetCells(std::vector<Text> cells, int cellsPerRow) = 0;
     // Appends the rows at the end and gives the index of the first of them (the old row count).
     virtual int AppendRows(std::vector<Row> rows) = 0;
+    // Hands every cell, row after row (ColumnCount() to a row), to `read`, in one call. The cells
+    // hold still meanwhile, so `read` must not call the list itself. This form copies the cells
+    // out; a list that keeps its cells in one array hands that over instead.
+    virtual void ReadCells(const std::function<void(std::span<const Text> cells)>& read) const;
 };
 
 // A status bar with one part; the text shows at once.

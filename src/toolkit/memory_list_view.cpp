@@ -107,6 +107,11 @@ void MemoryListView::SetCells(std::vector<Text> cells, int cellsPerRow) {
     if (selected_ >= rows_) selected_ = -1;
 }
 
+void MemoryListView::ReadCells(const std::function<void(std::span<const Text> cells)>& read) const {
+    std::lock_guard lock(mutex_);
+    read(cells_);
+}
+
 int MemoryListView::AppendRows(std::vector<Row> rows) {
     std::lock_guard lock(mutex_);
     const int first = rows_;

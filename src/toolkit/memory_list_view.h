@@ -29,6 +29,8 @@ public:
     // Takes the cells over as they are when they hold whole rows of ColumnCount() cells.
     void SetCells(std::vector<Text> cells, int cellsPerRow) override;
     int AppendRows(std::vector<Row> rows) override;
+    // Hands over the list's own cells, without a copy.
+    void ReadCells(const std::function<void(std::span<const Text> cells)>& read) const override;
 
     // Test drivers.
     // The user selects one row; -1, or a row outside the list, leaves none selected.

@@ -111,12 +111,12 @@ TEST(ListSortTest, ChecksComeBeforeAnyCellIsTouched) {
     }
 }
 
-TEST(ListSortTest, ReadsEachColumnOnceAndWritesOnce) {
+TEST(ListSortTest, ReadsTheCellsOnceAndWritesOnce) {
     CountingListView list(3);
     list.Inner().SetRows({{"b", "2", "y"}, {"a", "1", "x"}, {"c", "3", "z"}});
     EXPECT_EQ(SortListView(list, 2, true, false, kSortAsText), kSortDone);
     EXPECT_EQ(list.Inner().Rows(), (Rows{{"a", "1", "x"}, {"b", "2", "y"}, {"c", "3", "z"}}));
-    EXPECT_EQ(list.BulkReads(), 3);
+    EXPECT_EQ(list.BulkReads(), 1);
     EXPECT_EQ(list.BulkWrites(), 1);
     EXPECT_EQ(list.CellCalls(), 0);
 

@@ -29,8 +29,8 @@
 #include "app/input_blocker.h"
 #include "app/main_frame.h"
 #include "app/ui_thread.h"
+#include "form/main_window_layout.h"
 #include "toolkit/control_registry.h"
-#include "toolkit/main_window_layout.h"
 #include "toolkit/menu_registry.h"
 #include "toolkit/window.h"
 

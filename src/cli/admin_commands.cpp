@@ -8,8 +8,8 @@
 #include "admin/grant_admin.h"
 #include "admin/roster_check.h"
 #include "audit/audit_log.h"
+#include "form/main_window_layout.h"
 #include "text/encoding.h"
-#include "toolkit/main_window_layout.h"
 
 namespace roomdesk::cli {
 

@@ -1,12 +1,12 @@
 #include "cli/login_command.h"
 
 #include "cli/captcha_picture.h"
+#include "form/main_window_layout.h"
 #include "login/login.h"
 #include "settings/atomic_file.h"
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
 #include "text/encoding.h"
-#include "toolkit/main_window_layout.h"
 #include "web/web_session.h"
 
 namespace roomdesk::cli {

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "form/main_window_layout.h"
 #include "toolkit/control_registry.h"
-#include "toolkit/main_window_layout.h"
 #include "toolkit/memory_controls.h"
 #include "toolkit/memory_list_view.h"
 #include "toolkit/menu_registry.h"

@@ -74,7 +74,7 @@ int RunLogin(CliContext& context, const LoginOptions& options) {
 
     // A login starts a new session: nothing of an earlier one goes with it.
     ClearCookieStore();
-    const std::unique_ptr<MemoryWindow> window = SiteWindow(console);
+    const std::unique_ptr<HeadlessWindow> window = SiteWindow(console);
     const Text failure = FetchCaptcha(*window, context.baseAddress);
     if (!failure.empty()) {
         SayOnError(console, failure);

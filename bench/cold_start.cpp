@@ -30,10 +30,10 @@
 #include <vector>
 
 #include "app/desk.h"
+#include "form/main_window_layout.h"
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_path.h"
-#include "toolkit/main_window_layout.h"
 #include "web/web_session.h"
 
 namespace roomdesk {

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "../tests/ranking/reference_ranking.h"
+#include "liststore/list_store.h"
 #include "ranking/gift_totals.h"
 #include "ranking/list_sort.h"
-#include "toolkit/memory_list_view.h"
 
 namespace {
 
@@ -159,8 +159,8 @@ void ReferenceTopTen(ListView& workList, ListView& shownList) {
 // given, the result must equal what `check` makes of the same input.
 void RunOnWorkList(benchmark::State& state, const Rows& input, Operation operation,
                    Operation check) {
-    MemoryListView workList(3);
-    MemoryListView shownList(3);
+    ListStore workList(3);
+    ListStore shownList(3);
     HeapPeak heap;
     double peakMiB = 0;
     for (auto _ : state) {
@@ -176,8 +176,8 @@ void RunOnWorkList(benchmark::State& state, const Rows& input, Operation operati
     state.counters["rows"] = static_cast<double>(input.size());
     state.counters["peak_MiB"] = peakMiB;
     if (check != nullptr) {
-        MemoryListView expected(3);
-        MemoryListView expectedShown(3);
+        ListStore expected(3);
+        ListStore expectedShown(3);
         expected.SetRows(input);
         check(expected, expectedShown);
         if (expected.Rows() != workList.Rows() || expectedShown.Rows() != shownList.Rows()) {

@@ -13,7 +13,7 @@
 #include "ranking/rank_period.h"
 #include "ranking/rankings.h"
 #include "site/stand_in_site.h"
-#include "toolkit/memory_window.h"
+#include "testing/memory_window.h"
 #include "web/web_request.h"
 #include "web/web_session.h"
 

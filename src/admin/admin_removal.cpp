@@ -1,7 +1,7 @@
 #include "admin/admin_removal.h"
 
+#include "form/main_window_layout.h"
 #include "text/encoding.h"
-#include "toolkit/main_window_layout.h"
 #include "web/failure_message.h"
 #include "web/web_request.h"
 

@@ -6,8 +6,8 @@
 
 #include "admin/admin_attempt.h"
 #include "admin/row_choice.h"
+#include "form/main_window_layout.h"
 #include "text/text_ops.h"
-#include "toolkit/main_window_layout.h"
 #include "toolkit/window.h"
 
 namespace roomdesk {

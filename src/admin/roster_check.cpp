@@ -3,11 +3,11 @@
 #include <stop_token>
 #include <vector>
 
+#include "form/main_window_layout.h"
 #include "pager/pager.h"
 #include "text/encoding.h"
 #include "text/html_text.h"
 #include "text/regex_object.h"
-#include "toolkit/main_window_layout.h"
 #include "web/failure_message.h"
 #include "web/web_request.h"
 

@@ -11,7 +11,7 @@
 #include <QTreeWidget>
 
 #include "app/tab_control.h"
-#include "toolkit/main_window_layout.h"
+#include "form/main_window_layout.h"
 
 namespace roomdesk {
 

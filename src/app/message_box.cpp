@@ -3,7 +3,7 @@
 #include <QMessageBox>
 
 #include "app/qt_text.h"
-#include "toolkit/main_window_layout.h"
+#include "form/main_window_layout.h"
 
 namespace roomdesk {
 

@@ -12,7 +12,7 @@
 #include "app/message_box.h"
 #include "app/qt_controls.h"
 #include "app/qt_text.h"
-#include "toolkit/memory_list_view.h"
+#include "liststore/list_store.h"
 #include "web/web_session.h"
 
 namespace roomdesk {
@@ -115,8 +115,7 @@ void QtWindow::Build(const WindowLayout& layout) {
             case ControlKind::ListView: {
                 if (shape.offView) {
                     // A work list: the store of an update, which nobody sees.
-                    control =
-                        std::make_unique<MemoryListView>(static_cast<int>(shape.columns.size()));
+                    control = std::make_unique<ListStore>(static_cast<int>(shape.columns.size()));
                     break;
                 }
                 QTreeWidget* list = MakeListView(shape, parent);

@@ -1,6 +1,6 @@
 // The Qt main window: the toolkit's Window over Qt widgets, built from a WindowLayout (the main
 // window's by default). Every control of the layout is a real widget named after the control,
-// except the off-view list views, which are in-memory lists (MemoryListView) that the logic uses
+// except the off-view list views, which are list stores (ListStore) that the logic uses
 // as the store of an update. Every operation may be called from any thread (ui_thread.h).
 //
 // Closing. When the user closes the window (or it is destroyed without having been closed), on
@@ -29,8 +29,8 @@
 #include "app/input_blocker.h"
 #include "app/main_frame.h"
 #include "app/ui_thread.h"
+#include "form/main_window_layout.h"
 #include "toolkit/control_registry.h"
-#include "toolkit/main_window_layout.h"
 #include "toolkit/menu_registry.h"
 #include "toolkit/window.h"
 

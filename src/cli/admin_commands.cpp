@@ -8,8 +8,8 @@
 #include "admin/grant_admin.h"
 #include "admin/roster_check.h"
 #include "audit/audit_log.h"
+#include "form/main_window_layout.h"
 #include "text/encoding.h"
-#include "toolkit/main_window_layout.h"
 
 namespace roomdesk::cli {
 
@@ -52,7 +52,7 @@ std::optional<AdminAttempt> RecordedFlow(CliContext& context, Flow flow) {
 
 // Puts `cells` into `list` as its one row, selected, and gives the choice the window's flow
 // takes from it, as from the owner's right-click.
-RowChoice Choose(MemoryListView& list, ListView::Row cells, int keyColumn) {
+RowChoice Choose(ListStore& list, ListView::Row cells, int keyColumn) {
     list.SetRows({std::move(cells)});
     list.Select(0);
     return ChoiceOf(list, keyColumn);
@@ -62,7 +62,7 @@ RowChoice Choose(MemoryListView& list, ListView::Row cells, int keyColumn) {
 
 int RunAdmins(CliContext& context, RecordFormat format) {
     ResumeSession(context);
-    const std::unique_ptr<MemoryWindow> window = SiteWindow(context.console);
+    const std::unique_ptr<HeadlessWindow> window = SiteWindow(context.console);
     CheckRoster(*window, context.baseAddress, context.pagesInFlight);
     KeepSession(context);
 
@@ -90,7 +90,7 @@ int RunGrant(CliContext& context, const std::string& nickname, bool yes) {
         return *refused;
     }
     ResumeSession(context);
-    const std::unique_ptr<MemoryWindow> window = SiteWindow(context.console);
+    const std::unique_ptr<HeadlessWindow> window = SiteWindow(context.console);
     // The grant reads its viewer from the row selected in a shown ranking.
     const RowChoice choice = Choose(window->List(GrantItemOf(GrantPeriod::kDay).page.shownList),
                                     {Text(), Utf8ToAnsi(nickname), Text()}, kNicknameColumn);
@@ -116,7 +116,7 @@ int RunRemove(CliContext& context, const std::string& uid, bool yes) {
         return *refused;
     }
     ResumeSession(context);
-    const std::unique_ptr<MemoryWindow> window = SiteWindow(context.console);
+    const std::unique_ptr<HeadlessWindow> window = SiteWindow(context.console);
     const RowChoice choice =
         Choose(window->List(kRosterList), {Utf8ToAnsi(uid), Text(), Text()}, kUidColumn);
     const std::optional<AdminAttempt> attempt =

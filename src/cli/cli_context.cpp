@@ -6,8 +6,8 @@
 
 namespace roomdesk::cli {
 
-std::unique_ptr<MemoryWindow> SiteWindow(Console& console) {
-    auto window = std::make_unique<MemoryWindow>();
+std::unique_ptr<HeadlessWindow> SiteWindow(Console& console) {
+    auto window = std::make_unique<HeadlessWindow>();
     window->SetSleeper([](std::chrono::milliseconds) {});
     window->SetMessageHook([&console](const Text& text) { SayOnError(console, text); });
     return window;

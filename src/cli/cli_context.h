@@ -6,8 +6,8 @@
 
 #include "cli/cli_files.h"
 #include "cli/console.h"
+#include "headless/headless_window.h"
 #include "text/text_ops.h"
-#include "toolkit/memory_window.h"
 
 namespace roomdesk::cli {
 
@@ -26,10 +26,10 @@ struct CliContext {
     bool session = false;  // a session is kept in the cookie jar
 };
 
-// An in-memory main window for one command: every message box it would show is written to
+// A headless main window for one command: every message box it would show is written to
 // standard error at once, in UTF-8, and its pauses (the finishing's two seconds, which only pace
 // what a person sees) return at once.
-std::unique_ptr<MemoryWindow> SiteWindow(Console& console);
+std::unique_ptr<HeadlessWindow> SiteWindow(Console& console);
 
 // Writes a text of the system code page to standard error as a line of UTF-8.
 void SayOnError(Console& console, std::string_view text);

@@ -1,12 +1,12 @@
 #include "cli/login_command.h"
 
 #include "cli/captcha_picture.h"
+#include "form/main_window_layout.h"
 #include "login/login.h"
 #include "settings/atomic_file.h"
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
 #include "text/encoding.h"
-#include "toolkit/main_window_layout.h"
 #include "web/web_session.h"
 
 namespace roomdesk::cli {
@@ -74,7 +74,7 @@ int RunLogin(CliContext& context, const LoginOptions& options) {
 
     // A login starts a new session: nothing of an earlier one goes with it.
     ClearCookieStore();
-    const std::unique_ptr<MemoryWindow> window = SiteWindow(console);
+    const std::unique_ptr<HeadlessWindow> window = SiteWindow(console);
     const Text failure = FetchCaptcha(*window, context.baseAddress);
     if (!failure.empty()) {
         SayOnError(console, failure);

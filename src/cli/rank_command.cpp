@@ -53,7 +53,7 @@ int RunRank(CliContext& context, const RankPeriod& period, std::optional<int> li
             RecordFormat format) {
     Console& console = context.console;
     ResumeSession(context);
-    const std::unique_ptr<MemoryWindow> window = SiteWindow(console);
+    const std::unique_ptr<HeadlessWindow> window = SiteWindow(console);
     {
         std::unique_ptr<ProgressBar> progress;
         RankUpdates updates(*window, context.baseAddress, TodayLocalDate, context.pagesInFlight);

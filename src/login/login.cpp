@@ -1,8 +1,8 @@
 #include "login/login.h"
 
+#include "form/main_window_layout.h"
 #include "login/random_digits.h"
 #include "text/encoding.h"
-#include "toolkit/main_window_layout.h"
 #include "web/failure_message.h"
 #include "web/web_request.h"
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "form/main_window_layout.h"
 #include "text/text_ops.h"
-#include "toolkit/main_window_layout.h"
 
 namespace roomdesk {
 

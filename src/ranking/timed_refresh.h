@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "form/main_window_layout.h"
 #include "ranking/rank_update.h"
-#include "toolkit/main_window_layout.h"
 #include "toolkit/window.h"
 
 namespace roomdesk {

@@ -1,7 +1,7 @@
 // The identity of a control: its name in the window's layout, typed by its kind, so that a window
 // hands out a control only for an identity of the kind asked for and a wrong kind does not
 // compile. The identities of the main window are declared once, beside its layout table
-// (main_window_layout.h); names are UTF-8.
+// (form/main_window_layout.h); names are UTF-8.
 #pragma once
 
 #include <string_view>

@@ -1,5 +1,5 @@
 // The controls that the logic reaches through a Window: abstract, so that the same logic runs in
-// the Qt window and in the in-memory window of the tests.
+// the Qt window and in the headless window of the command line and the tests.
 //
 // Text rule: every text value that crosses these interfaces (cells, status texts, edit and combo
 // texts, combo item texts, messages) is Text in the system code page (GB18030). Control names are

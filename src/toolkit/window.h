@@ -1,10 +1,10 @@
 // The window as the logic sees it: its controls by identity and the window-wide operations.
 //
 // Controls are found by their identities (control_id.h), those of the main window declared with
-// its layout (main_window_layout.h): window.List(kRosterList). Each lookup takes only an identity
-// of its own kind, so asking for a list with a button's identity does not compile. A name that
-// the window does not have, or one that names a control of another kind, is a programming error:
-// the lookup prints the name and aborts the process. Nothing is ever created by a lookup.
+// its layout (form/main_window_layout.h): window.List(kRosterList). Each lookup takes only an
+// identity of its own kind, so asking for a list with a button's identity does not compile. A name
+// that the window does not have, or one that names a control of another kind, is a programming
+// error: the lookup prints the name and aborts the process. Nothing is ever created by a lookup.
 #pragma once
 
 #include <functional>

@@ -11,8 +11,8 @@
 
 #include "admin/administrators.h"
 #include "site/stand_in_site.h"
+#include "testing/memory_window.h"
 #include "text/text_ops.h"
-#include "toolkit/memory_window.h"
 
 namespace roomdesk::testing {
 

@@ -12,8 +12,8 @@
 #include "ranking/rank_period.h"
 #include "ranking/rankings.h"
 #include "ranking/top_ten.h"
+#include "testing/memory_window.h"
 #include "text/encoding.h"
-#include "toolkit/memory_window.h"
 
 namespace roomdesk::cli::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "site/stand_in_site.h"
+#include "testing/memory_window.h"
 #include "text/encoding.h"
-#include "toolkit/memory_window.h"
 #include "web/web_request.h"
 #include "web/web_session.h"
 

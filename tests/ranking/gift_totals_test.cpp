@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/memory_list_view.h"
+#include "testing/memory_list_view.h"
 
 namespace roomdesk {
 namespace {

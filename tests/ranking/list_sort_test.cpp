@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/memory_list_view.h"
 #include "text/encoding.h"
-#include "toolkit/memory_list_view.h"
 
 namespace roomdesk {
 namespace {

@@ -11,8 +11,8 @@
 #include "ranking/gift_totals.h"
 #include "ranking/list_sort.h"
 #include "reference_ranking.h"
+#include "testing/memory_list_view.h"
 #include "text/encoding.h"
-#include "toolkit/memory_list_view.h"
 
 namespace roomdesk {
 namespace {

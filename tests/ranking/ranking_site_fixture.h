@@ -12,7 +12,7 @@
 #include "ranking/rank_period.h"
 #include "ranking/rankings.h"
 #include "site/stand_in_site.h"
-#include "toolkit/memory_window.h"
+#include "testing/memory_window.h"
 
 namespace roomdesk::testing {
 

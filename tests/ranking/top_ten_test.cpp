@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ranking/rankings.h"
+#include "testing/memory_window.h"
 #include "text/encoding.h"
-#include "toolkit/memory_window.h"
 
 namespace roomdesk {
 namespace {

@@ -20,8 +20,8 @@
 #include "settings/settings_keys.h"
 #include "settings/settings_path.h"
 #include "site/stand_in_site.h"
+#include "testing/memory_window.h"
 #include "text/encoding.h"
-#include "toolkit/memory_window.h"
 #include "web/web_request.h"
 #include "web/web_session.h"
 

@@ -16,8 +16,8 @@
 #include "shell/main_controller.h"
 #include "shell/room_features.h"
 #include "site/stand_in_site.h"
+#include "testing/memory_window.h"
 #include "text/encoding.h"
-#include "toolkit/memory_window.h"
 #include "web/web_session.h"
 
 namespace roomdesk {

@@ -1,6 +1,6 @@
 // Compiled, not run: asks the window for controls by identity. With ROOMDESK_WRONG_KIND it asks
 // for a list with a button's identity, which must not compile (see CMakeLists.txt).
-#include "toolkit/main_window_layout.h"
+#include "form/main_window_layout.h"
 #include "toolkit/window.h"
 
 namespace roomdesk {

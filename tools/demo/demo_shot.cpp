@@ -20,8 +20,8 @@
 
 #include "app/desk.h"
 #include "app/qt_text.h"
+#include "form/main_window_layout.h"
 #include "text/encoding.h"
-#include "toolkit/main_window_layout.h"
 #include "web/web_request.h"
 #include "web/web_session.h"
 

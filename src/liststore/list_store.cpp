@@ -1,4 +1,4 @@
-#include "toolkit/memory_list_view.h"
+#include "liststore/list_store.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,54 +6,51 @@
 
 namespace roomdesk {
 
-MemoryListView::MemoryListView(int columnCount) : columns_(std::max(columnCount, 0)) {}
+ListStore::ListStore(int columnCount) : columns_(std::max(columnCount, 0)) {}
 
-bool MemoryListView::Inside(int row, int column) const {
+bool ListStore::Inside(int row, int column) const {
     return row >= 0 && row < rows_ && column >= 0 && column < columns_;
 }
 
-int MemoryListView::AppendRow() {
+int ListStore::AppendRow() {
     std::lock_guard lock(mutex_);
     cells_.resize(cells_.size() + columns_);
     return rows_++;
 }
 
-int MemoryListView::RowCount() const {
+int ListStore::RowCount() const {
     std::lock_guard lock(mutex_);
     return rows_;
 }
 
-int MemoryListView::ColumnCount() const { return columns_; }
+int ListStore::ColumnCount() const { return columns_; }
 
-void MemoryListView::SetCell(int row, int column, const Text& text) {
+void ListStore::SetCell(int row, int column, const Text& text) {
     std::lock_guard lock(mutex_);
     if (Inside(row, column)) cells_[static_cast<std::size_t>(row) * columns_ + column] = text;
 }
 
-Text MemoryListView::Cell(int row, int column) const {
+Text ListStore::Cell(int row, int column) const {
     std::lock_guard lock(mutex_);
     if (!Inside(row, column)) return {};
     return cells_[static_cast<std::size_t>(row) * columns_ + column];
 }
 
-void MemoryListView::DeleteAllRows() {
+void ListStore::DeleteAllRows() {
     std::lock_guard lock(mutex_);
     cells_.clear();
     rows_ = 0;
     selected_ = -1;
 }
 
-int MemoryListView::SelectedRow() const {
+int ListStore::SelectedRow() const {
     std::lock_guard lock(mutex_);
     return selected_;
 }
 
-ListView::ViewMode MemoryListView::Mode() const {
-    std::lock_guard lock(mutex_);
-    return mode_;
-}
+ListView::ViewMode ListStore::Mode() const { return ViewMode::Report; }
 
-std::vector<ListView::Row> MemoryListView::Rows() const {
+std::vector<ListView::Row> ListStore::Rows() const {
     std::lock_guard lock(mutex_);
     std::vector<Row> rows;
     rows.reserve(rows_);
@@ -64,7 +61,7 @@ std::vector<ListView::Row> MemoryListView::Rows() const {
     return rows;
 }
 
-std::vector<Text> MemoryListView::Column(int column) const {
+std::vector<Text> ListStore::Column(int column) const {
     std::lock_guard lock(mutex_);
     std::vector<Text> cells;
     if (column < 0 || column >= columns_) return cells;
@@ -73,7 +70,7 @@ std::vector<Text> MemoryListView::Column(int column) const {
     return cells;
 }
 
-void MemoryListView::AppendLocked(std::vector<Row>& rows) {
+void ListStore::AppendLocked(std::vector<Row>& rows) {
     cells_.reserve(cells_.size() + rows.size() * columns_);
     for (Row& row : rows) {
         row.resize(columns_);
@@ -82,7 +79,7 @@ void MemoryListView::AppendLocked(std::vector<Row>& rows) {
     rows_ += static_cast<int>(rows.size());
 }
 
-void MemoryListView::SetRows(std::vector<Row> rows) {
+void ListStore::SetRows(std::vector<Row> rows) {
     std::lock_guard lock(mutex_);
     cells_.clear();
     rows_ = 0;
@@ -90,7 +87,7 @@ void MemoryListView::SetRows(std::vector<Row> rows) {
     if (selected_ >= rows_) selected_ = -1;
 }
 
-void MemoryListView::SetCells(std::vector<Text> cells, int cellsPerRow) {
+void ListStore::SetCells(std::vector<Text> cells, int cellsPerRow) {
     const auto width = static_cast<std::size_t>(std::max(cellsPerRow, 1));
     const std::size_t rows = (cells.size() + width - 1) / width;
     std::lock_guard lock(mutex_);
@@ -107,26 +104,21 @@ void MemoryListView::SetCells(std::vector<Text> cells, int cellsPerRow) {
     if (selected_ >= rows_) selected_ = -1;
 }
 
-void MemoryListView::ReadCells(const std::function<void(std::span<const Text> cells)>& read) const {
+void ListStore::ReadCells(const std::function<void(std::span<const Text> cells)>& read) const {
     std::lock_guard lock(mutex_);
     read(cells_);
 }
 
-int MemoryListView::AppendRows(std::vector<Row> rows) {
+int ListStore::AppendRows(std::vector<Row> rows) {
     std::lock_guard lock(mutex_);
     const int first = rows_;
     AppendLocked(rows);
     return first;
 }
 
-void MemoryListView::Select(int row) {
+void ListStore::Select(int row) {
     std::lock_guard lock(mutex_);
     selected_ = row >= 0 && row < rows_ ? row : -1;
-}
-
-void MemoryListView::SetMode(ViewMode mode) {
-    std::lock_guard lock(mutex_);
-    mode_ = mode;
 }
 
 }  // namespace roomdesk

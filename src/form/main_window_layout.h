@@ -1,5 +1,5 @@
 // The main window as data: every control with its kind, page, place, size, texts and state as the
-// form creates it, every list column, combo item and popup menu. The in-memory window and the Qt
+// form creates it, every list column, combo item and popup menu. The headless window and the Qt
 // window are both built from this one table.
 //
 // Texts here are UTF-8 (names, captions, headers, item texts, menu items); the windows convert
@@ -55,7 +55,7 @@ struct ControlSpec {
     // a check box's caption breaks it into two lines.
     std::string_view text{};
     // Beyond the window's visible area: it exists and works, but the user cannot see or reach it.
-    // The off-view list views are in-memory lists in every window.
+    // The off-view list views are list stores (liststore/) in every window.
     bool offView = false;
     bool visible = true;
     bool checked = false;                       // check box

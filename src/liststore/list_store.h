@@ -1,19 +1,20 @@
-// A list view held in memory. It serves the headless tests and, inside the Qt window, as the
-// store of the off-view work lists, so it stands on its own: it needs no window.
+// A list view held in memory. It is the store of the off-view work lists in every window, and
+// every list of the headless window, so it stands on its own: it needs no window.
 #pragma once
 
 #include <vector>
 
+#include "toolkit/control_state.h"
 #include "toolkit/controls.h"
-#include "toolkit/memory_control_base.h"
 
 namespace roomdesk {
 
 // Cells are kept row by row in one flat array, so a list of a million rows costs one Text per
-// cell and no allocation per row. Thread-safe: every operation takes the list's one mutex.
-class MemoryListView final : public MemoryControlBase<ListView> {
+// cell and no allocation per row. Thread-safe: every operation takes the list's one mutex. It
+// always shows in report mode.
+class ListStore : public ControlState<ListView> {
 public:
-    explicit MemoryListView(int columnCount);
+    explicit ListStore(int columnCount);
 
     int AppendRow() override;
     int RowCount() const override;
@@ -32,10 +33,9 @@ public:
     // Hands over the list's own cells, without a copy.
     void ReadCells(const std::function<void(std::span<const Text> cells)>& read) const override;
 
-    // Test drivers.
-    // The user selects one row; -1, or a row outside the list, leaves none selected.
+    // Selects one row, as the user's click on it would; -1, or a row outside the list, leaves
+    // none selected.
     void Select(int row);
-    void SetMode(ViewMode mode);
 
 private:
     bool Inside(int row, int column) const;
@@ -45,7 +45,6 @@ private:
     int rows_ = 0;
     std::vector<Text> cells_;  // rows_ * columns_ cells, row after row
     int selected_ = -1;
-    ViewMode mode_ = ViewMode::Report;
 };
 
 }  // namespace roomdesk

@@ -1,9 +1,9 @@
-#include "toolkit/memory_controls.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <vector>
+
+#include "testing/memory_controls.h"
 
 namespace roomdesk {
 namespace {

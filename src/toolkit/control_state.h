@@ -1,9 +1,12 @@
-// The part that every in-memory control shares: visibility, enabled state, the click handler and
-// the one mutex that guards the whole control.
+// The part of a control that needs no widget: visibility, enabled state, the click handler and
+// the one mutex that guards the whole control. The controls held in memory (the list store and
+// the headless window's controls) build on it.
 #pragma once
 
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace roomdesk {
 
@@ -11,7 +14,7 @@ namespace roomdesk {
 // control guards its own data with mutex_ and never calls out while holding it, so no two locks
 // are ever held at once.
 template <class Interface>
-class MemoryControlBase : public Interface {
+class ControlState : public Interface {
 public:
     void SetVisible(bool visible) override {
         std::lock_guard lock(mutex_);
@@ -34,24 +37,14 @@ public:
         click_ = std::move(handler);
     }
 
-    // Test driver: the user clicks the control. A hidden or disabled control cannot be clicked:
-    // nothing happens and the result is false. Otherwise the control reacts (a check box
-    // toggles), the click handler runs on the calling thread, and the result is true.
-    bool Click() {
-        std::function<void()> handler;
-        {
-            std::lock_guard lock(mutex_);
-            if (!visible_ || !enabled_) return false;
-            handler = click_;
-        }
-        OnUserClick();
-        if (handler) handler();
-        return true;
-    }
-
 protected:
-    // What a click does to the control itself before the handler runs; called without the lock.
-    virtual void OnUserClick() {}
+    // The click handler (perhaps empty) when the user can click the control; nothing when the
+    // control is hidden or disabled.
+    std::optional<std::function<void()>> ReachableClickHandler() const {
+        std::lock_guard lock(mutex_);
+        if (!visible_ || !enabled_) return std::nullopt;
+        return click_;
+    }
 
     mutable std::mutex mutex_;
 

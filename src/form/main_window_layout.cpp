@@ -1,4 +1,4 @@
-#include "toolkit/main_window_layout.h"
+#include "form/main_window_layout.h"
 
 namespace roomdesk {
 

@@ -1,5 +1,3 @@
-#include "toolkit/memory_list_view.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +6,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "testing/memory_list_view.h"
 
 namespace roomdesk {
 namespace {

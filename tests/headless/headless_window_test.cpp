@@ -1,5 +1,3 @@
-#include "toolkit/memory_window.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/memory_window.h"
 #include "text/encoding.h"
 
 namespace roomdesk {

@@ -16,7 +16,7 @@ namespace roomdesk {
 
 enum class AdminAction { kGrant, kRemove };
 
-// Where a removal comes from: the roster list 超级列表框9.
+// Where a removal comes from: the roster list, kRosterList.
 inline constexpr std::string_view kRosterSource = "roster";
 
 // One request to the site to grant or to remove the administrator role. Texts are in the

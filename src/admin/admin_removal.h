@@ -1,4 +1,4 @@
-// Removing the administrator selected in the roster 超级列表框9.
+// Removing the administrator selected in the roster list, kRosterList.
 #pragma once
 
 #include <string_view>

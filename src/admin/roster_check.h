@@ -1,4 +1,4 @@
-// The administrator roster: the room's administrator pages read into 超级列表框9.
+// The administrator roster: the room's administrator pages read into kRosterList.
 #pragma once
 
 #include <string_view>
@@ -14,14 +14,14 @@ namespace roomdesk {
 inline constexpr std::string_view kAdminRowPattern =
     "<td >(.*?)</td>\r\n    <td >(.*?)</td>\r\n     <td><a href=\"/room/my/del_admin/(.*?)\"";
 
-// The text of 状态条2 when a check has read every page, UTF-8.
+// The text of kRosterStatus when a check has read every page, UTF-8.
 inline constexpr std::string_view kRosterCheckedText = "后宫检查完毕！";
 
 // The rows of one roster page, columns uid, nickname, date: one per match of kAdminRowPattern,
 // in page order, each cell's HTML text decoded.
 std::vector<ListView::Row> AdminRowsOf(std::string_view pageText);
 
-// The body of a roster worker. Writes "正在检查后宫！" to 状态条2, empties 超级列表框9, reads
+// The body of a roster worker. Writes "正在检查后宫！" to kRosterStatus, empties kRosterList, reads
 // the page count ("共 N 页") from roster page 1, then reads pages 1 to N and appends one row per
 // administrator: uid, nickname, appointment date. A page's rows are appended together, so the
 // list grows page by page. Ends with "后宫检查完毕！".
@@ -29,8 +29,8 @@ std::vector<ListView::Row> AdminRowsOf(std::string_view pageText);
 // A page whose exchange fails (no complete response, or an error status) is skipped and the
 // others are read; the check then ends with "后宫检查完毕，但有N页读取失败：" and the failure of
 // the first page that failed. The first read, which gives the count, ends the check when it
-// fails, and 状态条2 tells why. A page that came but holds no pager or no row is no failure: it
-// gives no page or no row. A pager that claims more than kMaxPageCount pages has the first
+// fails, and kRosterStatus tells why. A page that came but holds no pager or no row is no failure:
+// it gives no page or no row. A pager that claims more than kMaxPageCount pages has the first
 // kMaxPageCount read, and the end text says so.
 //
 // When the worker is asked to stop (the window closes, or a new check replaces this one), the

@@ -1,7 +1,7 @@
-// The login to the site: the captcha picture in 图片框1 and the login form of 编辑框1 (nickname),
-// 编辑框2 (password) and 编辑框3 (captcha text). Neither keeps state: the cookies that the site
-// sets in its login reply stay in the process-wide cookie store, and that is all a login leaves.
-// Both run on the window's thread and wait for the site.
+// The login to the site: the captcha picture in kCaptchaBox and the login form of kAccountBox
+// (nickname), kPasswordBox (password) and kCaptchaTextBox (captcha text). Neither keeps state: the
+// cookies that the site sets in its login reply stay in the process-wide cookie store, and that is
+// all a login leaves. Both run on the window's thread and wait for the site.
 #pragma once
 
 #include <string_view>
@@ -10,7 +10,7 @@
 
 namespace roomdesk {
 
-// Loads a new captcha picture from the site at `baseAddress` into 图片框1. A failed request
+// Loads a new captcha picture from the site at `baseAddress` into kCaptchaBox. A failed request
 // leaves the box without a picture and shows nothing; its failure message (FailureMessage) is
 // given back to the caller, the empty text when the site answered.
 Text FetchCaptcha(Window& window, std::string_view baseAddress);

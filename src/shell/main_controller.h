@@ -27,16 +27,17 @@ public:
 
     // The window's created event, before it takes input, in this order: the account and the
     // password from the settings file (the boxes' texts as defaults), a captcha picture (waiting
-    // for the site; a failure shows nothing), skin 17, "1分钟" in 组合框2 and "当天排名" in
-    // 组合框3, 时钟1 stopped, 状态条1 hidden. Then the handlers: a left press on 图片框1 fetches a
-    // new captcha, 按钮4 logs in, 按钮5 applies the skin chosen in 组合框1, and every feature's.
+    // for the site; a failure shows nothing), skin 17, "1分钟" in kIntervalBox and "当天排名" in
+    // kPeriodBox, kRefreshTimer stopped, kRankStatusBar hidden. Then the handlers: a left press on
+    // kCaptchaBox fetches a new captcha, kLoginButton logs in, kSkinButton applies the skin chosen
+    // in kSkinBox, and every feature's.
     void OnMainWindowCreated();
 
     // The window is about to go: writes the account, the password and the item values of the
-    // items selected in 组合框2 and 组合框3 (-1 for none) to the settings file, reporting nothing
-    // when a write fails; then asks every worker of the features to stop, aborts every transfer
-    // so that they end quickly, and waits for them, three seconds at most, serving the window's
-    // events meanwhile. Ending the process is the caller's.
+    // items selected in kIntervalBox and kPeriodBox (-1 for none) to the settings file, reporting
+    // nothing when a write fails; then asks every worker of the features to stop, aborts every
+    // transfer so that they end quickly, and waits for them, three seconds at most, serving the
+    // window's events meanwhile. Ending the process is the caller's.
     void OnMainWindowDestroying();
 
 private:

@@ -29,6 +29,7 @@ endif()
 # One executable to copy: the C and C++ runtimes and winpthread linked in, so that only the
 # system's own DLLs are imported.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(ZLIB_USE_STATIC_LIBS ON)  # Debian's zlib for mingw-w64 also has an import library
 
 # Test programs and try-runs run under Wine.
 find_program(ROOMDESK_WINE NAMES wine64 wine)

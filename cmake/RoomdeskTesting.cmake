@@ -6,9 +6,13 @@ include(GoogleTest)
 set(ROOMDESK_TEST_USER "" CACHE STRING "The user that runs the UNPRIVILEGED tests")
 
 # roomdesk_add_test(<name> [UNPRIVILEGED] LIBS <libraries>... SOURCES <sources>...): one
-# GoogleTest executable whose cases CTest discovers one by one.
+# GoogleTest executable whose cases CTest discovers one by one. A test that links the stand-in
+# site (roomdesk_site) is left out of a build without it.
 function(roomdesk_add_test name)
   cmake_parse_arguments(ARG "UNPRIVILEGED" "" "LIBS;SOURCES" ${ARGN})
+  if(NOT ROOMDESK_SITE AND "roomdesk_site" IN_LIST ARG_LIBS)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   if(ARG_UNPRIVILEGED AND ROOMDESK_TEST_USER)
@@ -18,5 +22,10 @@ function(roomdesk_add_test name)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
       "${ROOMDESK_SETPRIV};--reuid=${ROOMDESK_TEST_USER};--regid=${ROOMDESK_TEST_USER};--init-groups")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+  if(CMAKE_CROSSCOMPILING)
+    # Listed under the emulator (Wine) when CTest runs, not in the build.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+  endif()
 endfunction()

@@ -1,16 +1,15 @@
 #include "audit/audit_log.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iostream>
 #include <utility>
 
 #include "settings/atomic_file.h"
+#include "settings/settings_path.h"
 #include "text/encoding.h"
 
 namespace roomdesk {
@@ -31,31 +30,6 @@ nlohmann::ordered_json OptionalText(const std::optional<Text>& text, std::size_t
     return CutUtf8(AnsiToUtf8(*text), limit);
 }
 
-// Writes the whole line to the end of the file at `path` and flushes it to disk; the error
-// number when that failed, 0 when it did not.
-int AppendLine(const std::filesystem::path& path, std::string_view line) {
-    if (!CreateMissingFolders(path.parent_path())) return errno ? errno : EACCES;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return errno;
-    int error = 0;
-    struct stat status {};
-    // An existing file that others may read is made owner-only first.
-    if (::fstat(fd, &status) != 0 || ((status.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0)) {
-        error = errno;
-    }
-    while (error == 0 && !line.empty()) {
-        const ssize_t written = ::write(fd, line.data(), line.size());
-        if (written < 0) {
-            if (errno != EINTR) error = errno;
-            continue;
-        }
-        line.remove_prefix(static_cast<std::size_t>(written));
-    }
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    return error;
-}
-
 }  // namespace
 
 std::filesystem::path AuditPathBeside(const std::filesystem::path& settingsPath) {
@@ -66,7 +40,17 @@ std::string LocalTimeText(std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);
     char text[40];
+#ifdef _WIN32
+    // Windows' strftime gives the zone's name for %z, so the offset is reckoned here.
+    std::tm copy = local;
+    const long long minutes = static_cast<long long>(_mkgmtime(&copy) - when) / 60;
+    std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    length += static_cast<std::size_t>(
+        std::snprintf(text + length, sizeof text - length, "%c%02lld%02lld",
+                      minutes < 0 ? '-' : '+', std::llabs(minutes) / 60, std::llabs(minutes) % 60));
+#else
     const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+#endif
     std::string result(text, length);
     // "+0800" becomes "+08:00".
     if (result.size() >= 5) result.insert(result.size() - 2, ":");
@@ -97,11 +81,11 @@ bool AuditLog::Append(const AdminAttempt& attempt) {
             .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
         "\n";
     std::lock_guard lock(mutex_);
-    const int error = AppendLine(path_, line);
+    const int error = AppendDurably(path_, line);
     if (error == 0) return true;
     if (!reported_) {
         reported_ = true;
-        const std::string why = "roomdesk: cannot write the audit trail " + path_.string() + ": " +
+        const std::string why = "roomdesk: cannot write the audit trail " + PathText(path_) + ": " +
                                 std::strerror(error) + "; grants and removals go on without it";
         if (report_) {
             report_(why);

@@ -11,6 +11,7 @@
 #include "pager/pager.h"
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
+#include "settings/settings_path.h"
 #include "shell/shell_config.h"
 
 namespace roomdesk::cli {
@@ -38,7 +39,7 @@ Text SiteAddress(const std::string& option, const std::filesystem::path& setting
 int RunAudit(CliContext& context, RecordFormat format) {
     const auto entries = ReadAuditFile(context.files.audit);
     if (!entries) {
-        context.console.Err() << "roomdesk-cli: cannot read " << context.files.audit.string()
+        context.console.Err() << "roomdesk-cli: cannot read " << PathText(context.files.audit)
                               << std::endl;
         return kUnreachable;
     }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "settings/settings_path.h"
 #include "text/encoding.h"
 
 namespace roomdesk::cli {
@@ -29,7 +30,7 @@ void ResumeSession(CliContext& context) {
 void KeepSession(const CliContext& context) {
     if (context.session && !SaveSession(context.files)) {
         context.console.Err() << "roomdesk-cli: cannot save the session to "
-                              << context.files.cookieJar.string() << std::endl;
+                              << PathText(context.files.cookieJar) << std::endl;
     }
 }
 

@@ -29,6 +29,7 @@ public:
 // The process's own standard streams.
 class TerminalConsole final : public Console {
 public:
+    TerminalConsole();
     std::ostream& Out() override;
     std::ostream& Err() override;
     std::optional<std::string> ReadLine(std::string_view prompt) override;

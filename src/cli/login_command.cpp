@@ -6,6 +6,7 @@
 #include "settings/atomic_file.h"
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
+#include "settings/settings_path.h"
 #include "text/encoding.h"
 #include "web/web_session.h"
 
@@ -34,9 +35,9 @@ void OfferCaptcha(CliContext& context, const Bytes& picture) {
     Console& console = context.console;
     if (!WriteFileAtomically(context.files.captcha, picture)) {
         console.Err() << "roomdesk-cli: cannot save the captcha picture to "
-                      << context.files.captcha.string() << std::endl;
+                      << PathText(context.files.captcha) << std::endl;
     } else {
-        console.Out() << context.files.captcha.string() << std::endl;
+        console.Out() << PathText(context.files.captcha) << std::endl;
     }
     if (!console.OutIsTerminal()) return;
     if (const std::optional<RgbPicture> decoded = DecodePng(picture)) {

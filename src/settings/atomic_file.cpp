@@ -2,19 +2,59 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace roomdesk {
 
 namespace {
 
+// The few calls that differ between the C libraries of Linux and Windows, by their POSIX names.
+// Windows files are opened in binary mode, so that no byte is translated.
+#ifdef _WIN32
+constexpr int kCloseOnExec = _O_NOINHERIT | _O_BINARY;
+int OpenFile(const std::filesystem::path& path, int flags, int mode = 0) {
+    return ::_wopen(path.c_str(), flags, mode);
+}
+int ReadSome(int fd, char* buffer, unsigned size) { return ::_read(fd, buffer, size); }
+int WriteSome(int fd, const char* data, std::size_t size) {
+    return ::_write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
+int SyncFile(int fd) { return ::_commit(fd); }
+int CloseFile(int fd) { return ::_close(fd); }
+int MakeFolder(const std::filesystem::path& folder) { return ::_wmkdir(folder.c_str()); }
+int MakeOwnerOnly(int) { return 0; }
+#else
+constexpr int kCloseOnExec = O_CLOEXEC;
+int OpenFile(const std::filesystem::path& path, int flags, int mode = 0) {
+    return ::open(path.c_str(), flags, mode);
+}
+ssize_t ReadSome(int fd, char* buffer, std::size_t size) { return ::read(fd, buffer, size); }
+ssize_t WriteSome(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
+int SyncFile(int fd) { return ::fsync(fd); }
+int CloseFile(int fd) { return ::close(fd); }
+int MakeFolder(const std::filesystem::path& folder) { return ::mkdir(folder.c_str(), 0700); }
+// An existing file that others may read is made owner-only.
+int MakeOwnerOnly(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return -1;
+    return (status.st_mode & 077) != 0 ? ::fchmod(fd, 0600) : 0;
+}
+#endif
+
 bool WriteAll(int fd, std::string_view contents) {
     while (!contents.empty()) {
-        const ssize_t written = ::write(fd, contents.data(), contents.size());
+        const auto written = WriteSome(fd, contents.data(), contents.size());
         if (written < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -23,6 +63,46 @@ bool WriteAll(int fd, std::string_view contents) {
     }
     return true;
 }
+
+#ifdef _WIN32
+// A file of a new, unused name beside `path`, created owner-only; its descriptor, -1 when none
+// could be made.
+int CreateTemporaryBeside(const std::filesystem::path& path, std::filesystem::path& temporary) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        temporary = path;
+        temporary += "." + std::to_string(::GetCurrentProcessId()) + "-" +
+                     std::to_string(::GetTickCount64() + attempt);
+        const int fd = OpenFile(temporary, _O_WRONLY | _O_CREAT | _O_EXCL | kCloseOnExec,
+                                _S_IREAD | _S_IWRITE);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Replaces `path` with `temporary`, written through to disk before it returns.
+bool ReplaceFile(const std::filesystem::path& temporary, const std::filesystem::path& path) {
+    return ::MoveFileExW(temporary.c_str(), path.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+void RemoveFile(const std::filesystem::path& path) { ::_wunlink(path.c_str()); }
+
+// MOVEFILE_WRITE_THROUGH made the rename durable already.
+void SyncFolder(const std::filesystem::path&) {}
+#else
+// mkostemp creates the new file with mode 0600.
+int CreateTemporaryBeside(const std::filesystem::path& path, std::filesystem::path& temporary) {
+    std::string name = path.native() + ".XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    temporary = name;
+    return fd;
+}
+
+bool ReplaceFile(const std::filesystem::path& temporary, const std::filesystem::path& path) {
+    return ::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+void RemoveFile(const std::filesystem::path& path) { ::unlink(path.c_str()); }
 
 // Makes a finished rename durable; a failure here loses nothing that is not
 // already on its way to disk, so it is not reported.
@@ -33,6 +113,7 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::fsync(fd);
     ::close(fd);
 }
+#endif
 
 }  // namespace
 
@@ -40,26 +121,26 @@ bool CreateMissingFolders(const std::filesystem::path& folder) {
     std::error_code error;
     if (folder.empty() || std::filesystem::is_directory(folder, error)) return true;
     if (!CreateMissingFolders(folder.parent_path())) return false;
-    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+    return MakeFolder(folder) == 0 || errno == EEXIST;
 }
 
 FileReadResult ReadWholeFile(const std::filesystem::path& path, Bytes& contents) {
     contents.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenFile(path, O_RDONLY | kCloseOnExec);
     if (fd < 0) return errno == ENOENT ? FileReadResult::kMissing : FileReadResult::kFailed;
     char buffer[8192];
     while (true) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const auto got = ReadSome(fd, buffer, sizeof buffer);
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
+            CloseFile(fd);
             contents.clear();
             return FileReadResult::kFailed;
         }
         contents.append(buffer, static_cast<std::size_t>(got));
     }
-    ::close(fd);
+    CloseFile(fd);
     return FileReadResult::kRead;
 }
 
@@ -67,18 +148,36 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
     const std::filesystem::path folder = path.parent_path();
     if (!CreateMissingFolders(folder)) return false;
 
-    // mkostemp creates the new file with mode 0600.
-    std::string temporary = path.native() + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    std::filesystem::path temporary;
+    const int fd = CreateTemporaryBeside(path, temporary);
     if (fd < 0) return false;
-    const bool written = WriteAll(fd, contents) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    const bool written = WriteAll(fd, contents) && SyncFile(fd) == 0;
+    const bool closed = CloseFile(fd) == 0;
+    if (!written || !closed || !ReplaceFile(temporary, path)) {
+        RemoveFile(temporary);
         return false;
     }
     SyncFolder(folder);
     return true;
+}
+
+int AppendDurably(const std::filesystem::path& path, std::string_view data) {
+    if (!CreateMissingFolders(path.parent_path())) return errno ? errno : EACCES;
+    const int fd = OpenFile(path, O_WRONLY | O_APPEND | O_CREAT | kCloseOnExec, 0600);
+    if (fd < 0) return errno;
+    int error = 0;
+    if (MakeOwnerOnly(fd) != 0) error = errno;
+    while (error == 0 && !data.empty()) {
+        const auto written = WriteSome(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno != EINTR) error = errno;
+            continue;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (error == 0 && SyncFile(fd) != 0) error = errno;
+    if (CloseFile(fd) != 0 && error == 0) error = errno;
+    return error;
 }
 
 }  // namespace roomdesk

@@ -23,4 +23,12 @@ bool CreateMissingFolders(const std::filesystem::path& folder);
 // and no new file is left behind.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view contents);
 
+// Appends `data` to the end of the file at `path`, creating it and its missing folders owner-only,
+// making an existing file owner-only first, and flushes it to disk; the error number (errno) when
+// that failed, 0 when it did not.
+int AppendDurably(const std::filesystem::path& path, std::string_view data);
+
+// On Windows, "owner-only" is what the folder's access control list passes on: the user's own
+// profile folders admit the user alone, and POSIX mode bits do not exist.
+
 }  // namespace roomdesk

@@ -5,13 +5,14 @@
 #include "settings/atomic_file.h"
 #include "settings/profile_text.h"
 #include "settings/settings_keys.h"
+#include "settings/settings_path.h"
 
 namespace roomdesk {
 
 namespace {
 
 std::filesystem::path PathWithoutLeadingBlanks(const std::filesystem::path& path) {
-    return std::filesystem::path(std::string(SkipBlanks(path.native())));
+    return Utf8Path(SkipBlanks(PathText(path)));
 }
 
 }  // namespace

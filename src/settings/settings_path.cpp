@@ -1,10 +1,16 @@
 #include "settings/settings_path.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <system_error>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "settings/atomic_file.h"
 
@@ -12,6 +18,50 @@ namespace roomdesk {
 
 namespace {
 
+#ifdef _WIN32
+std::filesystem::path EnvironmentPath(const wchar_t* name) {
+    const wchar_t* value = ::_wgetenv(name);
+    return value ? std::filesystem::path(value) : std::filesystem::path();
+}
+
+std::filesystem::path ConfigFolder() {
+    const std::filesystem::path appData = EnvironmentPath(L"APPDATA");
+    return appData.is_absolute() ? appData / "roomdesk" : std::filesystem::path();
+}
+
+std::filesystem::path ExecutablePath() {
+    std::wstring name(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (length == 0) return {};
+        if (length < name.size()) return name.substr(0, length);
+        name.resize(name.size() * 2);
+    }
+}
+
+std::vector<std::filesystem::path> SystemFolders() {
+    std::vector<std::filesystem::path> folders;
+    for (const wchar_t* name : {L"SystemRoot", L"ProgramFiles", L"ProgramFiles(x86)"}) {
+        const std::filesystem::path folder = EnvironmentPath(name);
+        if (folder.is_absolute()) folders.push_back(folder);
+    }
+    return folders;
+}
+
+// Windows grants by access control lists that access() does not read: the folder is writable
+// when a new file can be made in it.
+bool CanCreateFileIn(const std::filesystem::path& folder) {
+    const std::filesystem::path probe =
+        folder / (".roomdesk-" + std::to_string(::GetCurrentProcessId()) + ".tmp");
+    const HANDLE file =
+        ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    ::CloseHandle(file);
+    return true;
+}
+#else
 std::filesystem::path EnvironmentPath(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::filesystem::path(value) : std::filesystem::path();
@@ -25,29 +75,54 @@ std::filesystem::path ConfigFolder() {
     return {};
 }
 
+std::filesystem::path ExecutablePath() {
+    std::error_code error;
+    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : executable;
+}
+
+std::vector<std::filesystem::path> SystemFolders() { return {"/usr"}; }
+
+bool CanCreateFileIn(const std::filesystem::path& folder) {
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+#endif
+
 }  // namespace
+
+std::filesystem::path Utf8Path(std::string_view utf8) {
+    return std::filesystem::path(
+        std::u8string_view(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+std::string PathText(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 SettingsPlaces SystemSettingsPlaces() {
     SettingsPlaces places;
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) places.executableFolder = executable.parent_path();
+    const std::filesystem::path executable = ExecutablePath();
+    if (!executable.empty()) places.executableFolder = executable.parent_path();
     places.configFolder = ConfigFolder();
     return places;
 }
 
 bool FolderIsWritable(const std::filesystem::path& folder) {
     std::error_code error;
-    return std::filesystem::is_directory(folder, error) &&
-           ::access(folder.c_str(), W_OK | X_OK) == 0;
+    return std::filesystem::is_directory(folder, error) && CanCreateFileIn(folder);
 }
 
 bool IsSystemFolder(const std::filesystem::path& folder) {
-    const std::filesystem::path system = "/usr";
     const std::filesystem::path normal = folder.lexically_normal();
-    return normal.is_absolute() &&
-           std::mismatch(system.begin(), system.end(), normal.begin(), normal.end()).first ==
-               system.end();
+    if (!normal.is_absolute()) return false;
+    for (const std::filesystem::path& system : SystemFolders()) {
+        if (std::mismatch(system.begin(), system.end(), normal.begin(), normal.end()).first ==
+            system.end()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool SettingsFitBeside(const std::filesystem::path& folder) {
@@ -55,11 +130,11 @@ bool SettingsFitBeside(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path SettingsPath(const SettingsPlaces& places, const FolderTest& fitsBeside) {
-    std::filesystem::path besideExecutable = places.executableFolder / kSettingsFileName;
+    std::filesystem::path besideExecutable = places.executableFolder / Utf8Path(kSettingsFileName);
     if (places.configFolder.empty() || fitsBeside(places.executableFolder)) {
         return besideExecutable;
     }
-    std::filesystem::path inConfig = places.configFolder / kSettingsFileName;
+    std::filesystem::path inConfig = places.configFolder / Utf8Path(kSettingsFileName);
     std::error_code error;
     if (std::filesystem::exists(inConfig, error) ||
         !std::filesystem::exists(besideExecutable, error)) {

@@ -8,12 +8,18 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace roomdesk {
 
 // "设置.ini" in UTF-8, the encoding of file names on Linux.
 inline constexpr std::string_view kSettingsFileName = "\xE8\xAE\xBE\xE7\xBD\xAE.ini";
+
+// UTF-8 text as a path, and a path as UTF-8 text, on every system: Windows keeps paths in UTF-16
+// and would read narrow text in its ANSI code page.
+std::filesystem::path Utf8Path(std::string_view utf8);
+std::string PathText(const std::filesystem::path& path);
 
 // The two folders that may hold the settings file.
 struct SettingsPlaces {
@@ -23,14 +29,16 @@ struct SettingsPlaces {
 
 // The places of this process: the folder of /proc/self/exe, and "roomdesk" in
 // $XDG_CONFIG_HOME (when it is an absolute path) or else in $HOME/.config. A
-// part that cannot be found is empty.
+// part that cannot be found is empty. On Windows: the folder of the running
+// executable, and "roomdesk" in %APPDATA%.
 SettingsPlaces SystemSettingsPlaces();
 
 // Whether this process may create files in `folder`.
 bool FolderIsWritable(const std::filesystem::path& folder);
 
 // Whether `folder` is /usr or lies under it: the system's own programs and data,
-// which only the package manager changes (Filesystem Hierarchy Standard).
+// which only the package manager changes (Filesystem Hierarchy Standard). On
+// Windows: the Windows folder and the Program Files folders, which installers own.
 bool IsSystemFolder(const std::filesystem::path& folder);
 
 // Whether the settings file may live in `folder`: writable, and no system folder.

@@ -24,9 +24,16 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    static unsigned ModeOf(const fs::path& path) {
+    // POSIX mode bits; Windows has none to check (the folder's access list decides there).
+    static void ExpectMode(const fs::path& path, unsigned mode) {
+#ifdef _WIN32
+        static_cast<void>(path);
+        static_cast<void>(mode);
+#else
         struct stat status {};
-        return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 0;
+        ASSERT_EQ(::stat(path.c_str(), &status), 0) << path;
+        EXPECT_EQ(status.st_mode & 0777, mode) << path;
+#endif
     }
 
     fs::path folder_;
@@ -37,7 +44,7 @@ AdminAttempt Grant(std::string_view nickname) {
 }
 
 TEST_F(AuditLogTest, EveryAttemptIsOneLineWithItsOutcome) {
-    const fs::path path = AuditPathBeside(folder_ / "config" / "设置.ini");
+    const fs::path path = AuditPathBeside(folder_ / "config" / u8"设置.ini");
     EXPECT_EQ(path, folder_ / "config" / "audit.jsonl");
     AuditLog log(path);
     const AdminAttempt removal(AdminAction::kRemove, kRosterSource, "20001");
@@ -66,8 +73,8 @@ TEST_F(AuditLogTest, EveryAttemptIsOneLineWithItsOutcome) {
         entry.erase("time");
         EXPECT_EQ(entry.dump(), expected[i]);
     }
-    EXPECT_EQ(ModeOf(path), 0600u);
-    EXPECT_EQ(ModeOf(path.parent_path()), 0700u);
+    ExpectMode(path, 0600);
+    ExpectMode(path.parent_path(), 0700);
 }
 
 TEST_F(AuditLogTest, ALongReplyIsCutOnACharacterBoundary) {
@@ -88,7 +95,7 @@ TEST_F(AuditLogTest, AReadableFileBecomesOwnerOnlyAndForeignLinesAreSkipped) {
     fs::permissions(path, fs::perms(0644));
     AuditLog log(path);
     ASSERT_TRUE(log.Append(Grant("ab").Answered("", "")));
-    EXPECT_EQ(ModeOf(path), 0600u);
+    ExpectMode(path, 0600);
     const auto entries = ReadAuditFile(path);
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 1u);

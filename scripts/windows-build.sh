@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# Cross-builds the core, roomdesk-cli and the core's unit tests for 64-bit Windows into
+# build-windows/, with Debian's mingw-w64. What Debian does not carry for mingw-w64 is built from
+# Debian's own source packages into build-windows/deps/prefix: PCRE2 (16-bit, with its JIT), curl
+# (HTTP and HTTPS through Schannel, no other dependency), libpng and ICU's common library with the
+# two data items the program reads (the GB18030 converter and the converter aliases); GoogleTest
+# from Debian's googletest package. Everything is static, so each program is one .exe.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-windows
+deps=$out/deps
+prefix=$deps/prefix
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+jobs=2
+
+SUDO=""
+[[ $(id -u) -eq 0 ]] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+
+packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  libz-mingw-w64-dev wine wine64 cmake ninja-build pkg-config dpkg-dev make curl
+  googletest libcli11-dev nlohmann-json3-dev icu-devtools
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+# The sources of the dependencies come from the same archive as the binary packages.
+sources=/etc/apt/sources.list.d/roomdesk-deb-src.sources
+if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+  $SUDO tee "$sources" >/dev/null <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+  updated=no
+else
+  updated=yes
+fi
+if ((${#missing[@]})) || [[ $updated == no ]]; then
+  $SUDO apt-get update
+fi
+if ((${#missing[@]})); then
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+mkdir -p "$deps/src" "$prefix/include" "$prefix/lib/cmake"
+
+# Unpacks Debian's source package $1 (with Debian's patches applied) and prints its folder.
+fetch() {
+  local package=$1
+  local found
+  found=$(find "$deps/src" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | head -n 1)
+  if [[ -z $found ]]; then
+    (cd "$deps/src" && apt-get source -qq "$package" >/dev/null 2>&1) ||
+      (cd "$deps/src" && apt-get source "$package")
+    found=$(find "$deps/src" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | head -n 1)
+  fi
+  echo "$found"
+}
+
+# Configures, builds and installs the CMake project in $2 into the prefix, once (marker $1).
+cmake_dep() {
+  local name=$1 source=$2
+  shift 2
+  [[ -f $deps/$name.done ]] && return 0
+  echo "== building $name for Windows"
+  cmake -S "$source" -B "$deps/build-$name" -G Ninja -Wno-dev \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DROOMDESK_WINDOWS_PREFIX="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+    "$@" >"$deps/$name.log"
+  cmake --build "$deps/build-$name" -j "$jobs" >>"$deps/$name.log"
+  cmake --install "$deps/build-$name" >>"$deps/$name.log"
+  touch "$deps/$name.done"
+}
+
+# ICU's common library, cross-built with ICU's own build (its configure needs a configured
+# native tree beside it, for the names of the tools it would run; only the data needs them). Its
+# data is cut to the items the program opens: the character properties and NFC are compiled into
+# the library, so only the GB18030 converter and the converter aliases are left, packaged by
+# Debian's ICU tools of the same version (icu-devtools) into a C array under ICU's entry point.
+icu_dep() {
+  [[ -f $deps/icu.done ]] && return 0
+  echo "== building icu for Windows"
+  local source native=$deps/build-icu-native cross=$deps/build-icu data=$deps/build-icu-data
+  source=$(fetch icu)/source
+  local version
+  version=$(sed -n 's/^#define U_ICU_VERSION_MAJOR_NUM \([0-9]*\).*/\1/p' "$source/common/unicode/uvernum.h")
+  mkdir -p "$native" "$cross/lib" "$cross/bin" "$data/items"
+  (cd "$native" && "$source/configure" --disable-tests --disable-samples --disable-extras \
+    --disable-layoutex --disable-icuio && make config/icucross.mk config/icucross.inc) \
+    >"$deps/icu.log" 2>&1
+  (cd "$cross" && CC=x86_64-w64-mingw32-gcc-posix CXX=x86_64-w64-mingw32-g++-posix \
+    CFLAGS=-O2 CXXFLAGS=-O2 "$source/configure" --host=x86_64-w64-mingw32 \
+    --with-cross-build="$native" --enable-static --disable-shared --disable-tools \
+    --disable-tests --disable-samples --disable-extras --disable-layoutex --disable-icuio \
+    --with-data-packaging=static --prefix="$prefix" &&
+    make -j "$jobs" -C common && make -C common install-headers) >>"$deps/icu.log" 2>&1
+  cp "$cross/lib/libsicuuc.a" "$prefix/lib/"
+  printf 'cnvalias.icu\ngb18030.cnv\n' >"$data/items.txt"
+  icupkg -x "$data/items.txt" -d "$data/items" "$source/data/in/icudt${version}l.dat"
+  icupkg -tl -a "$data/items.txt" -s "$data/items" new "$data/icudt${version}l.dat"
+  genccode -d "$data" "$data/icudt${version}l.dat" >>"$deps/icu.log"
+  sed -i "s/\bicudt${version}l_dat\b/icudt${version}_dat/" "$data/icudt${version}l_dat.c"
+  x86_64-w64-mingw32-gcc-posix -O2 -I"$prefix/include" -c "$data/icudt${version}l_dat.c" \
+    -o "$data/icudata.o"
+  x86_64-w64-mingw32-ar rcs "$prefix/lib/libsicudt.a" "$data/icudata.o"
+  mkdir -p "$prefix/lib/pkgconfig"
+  cat >"$prefix/lib/pkgconfig/icu-uc.pc" <<EOF
+Name: icu-uc
+Description: ICU's common library, static, with its data cut to what roomdesk reads
+Version: $version
+Cflags: -I$prefix/include -DU_STATIC_IMPLEMENTATION
+Libs: -L$prefix/lib -lsicuuc -lsicudt -ladvapi32
+EOF
+  touch "$deps/icu.done"
+}
+
+start=$SECONDS
+cmake_dep pcre2 "$(fetch pcre2)" \
+  -DPCRE2_BUILD_PCRE2_8=OFF -DPCRE2_BUILD_PCRE2_16=ON -DPCRE2_SUPPORT_JIT=ON \
+  -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF -DPCRE2_SUPPORT_UNICODE=ON
+cmake_dep curl "$(fetch curl)" \
+  -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DHTTP_ONLY=ON -DENABLE_MANUAL=OFF \
+  -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_ZLIB=OFF \
+  -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF \
+  -DCURL_DISABLE_LDAP=ON -DENABLE_UNICODE=ON
+cmake_dep libpng "$(fetch libpng1.6)" \
+  -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF
+icu_dep
+cmake_dep googletest /usr/src/googletest -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF
+
+# CLI11 and nlohmann/json are header-only: their Debian headers, seen from the prefix alone.
+header_only() {
+  local package=$1 target=$2 include=$3
+  ln -sfn "/usr/include/$include" "$prefix/include/$include"
+  mkdir -p "$prefix/lib/cmake/$package"
+  cat >"$prefix/lib/cmake/$package/${package}Config.cmake" <<EOF
+if(NOT TARGET $target)
+  add_library($target INTERFACE IMPORTED)
+  set_target_properties($target PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "$prefix/include")
+endif()
+EOF
+}
+header_only CLI11 CLI11::CLI11 CLI
+header_only nlohmann_json nlohmann_json::nlohmann_json nlohmann
+echo "== dependencies ready in $((SECONDS - start)) s"
+
+start=$SECONDS
+cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DROOMDESK_WINDOWS_PREFIX="$prefix"
+cmake --build "$out" -j "$jobs"
+echo "== roomdesk built for Windows in $((SECONDS - start)) s"

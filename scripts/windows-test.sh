@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# Tests the Windows build of build-windows/ (scripts/windows-build.sh) under Wine:
+# 1. the core's unit tests, through CTest with Wine as the emulator;
+# 2. roomdesk-cli.exe and the Linux roomdesk-cli of build/ (scripts/test.sh) through the same
+#    commands, each against a fresh stand-in site (Linux, on loopback) with the same demo data:
+#    login with the captcha's digits, each period's ranking, the administrators, a grant, a
+#    removal and a site that cannot be reached. Their outputs and exit codes must be equal;
+# 3. the size of each Windows executable and the DLLs it imports, which must all be Windows' own.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+win=$root/build-windows
+linux=$root/build
+
+work=$(mktemp -d)
+# No Mono or Gecko to install, and no debugger started for a process that aborts (the death tests).
+export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+site_pid=""
+cleanup() {
+  [[ -n $site_pid ]] && kill "$site_pid" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "windows-test: $*" >&2
+  exit 1
+}
+
+for f in "$win/tools/cli/roomdesk-cli.exe" "$linux/tools/cli/roomdesk-cli" \
+  "$linux/tools/site/roomdesk-site"; do
+  [[ -x $f ]] || fail "missing $f (run scripts/windows-build.sh and scripts/test.sh first)"
+done
+
+start=$SECONDS
+# One server for every process of the run, and the prefix's own services started before any
+# test, so that none of them holds a test's output pipe open.
+mkdir -p "$WINEPREFIX"
+wineserver -p
+wineboot -i >/dev/null 2>&1
+echo "== Wine prefix ready in $((SECONDS - start)) s"
+
+start=$SECONDS
+echo "== the core's unit tests under Wine"
+# A worker thread's end crashes inside Wine's ntdll now and then (a read of address -1, the value of
+# winpthreads' static mutex initializer), about once in a few hundred threads, in any test that
+# starts threads; not seen on Linux. A case that fails is run again, at most twice, and the log
+# names it.
+ctest --test-dir "$win" --output-on-failure --timeout 300 -j 2 --repeat until-pass:3
+echo "== core tests under Wine in $((SECONDS - start)) s"
+
+# Starts a fresh stand-in site with the demo data and the test endpoints; sets $address.
+start_site() {
+  [[ -n $site_pid ]] && kill "$site_pid" 2>/dev/null && wait "$site_pid" 2>/dev/null || true
+  : >"$work/site.txt"
+  "$linux/tools/site/roomdesk-site" --test >"$work/site.txt" 2>&1 &
+  site_pid=$!
+  address=""
+  for _ in $(seq 100); do
+    address=$(head -n 1 "$work/site.txt")
+    [[ -n $address ]] && break
+    sleep 0.1
+  done
+  [[ -n $address ]] || fail "the stand-in site did not start"
+}
+
+# The same commands through the program $2 (with its settings beside it in folder $1), their
+# standard output, standard error and exit code written to transcript $3.
+run_sequence() {
+  local folder=$1 program=$2 transcript=$3
+  shift 3
+  local cli=("$@" "$folder/$program")
+  start_site
+  : >"$transcript"
+  step() {
+    local code=0
+    "${cli[@]}" --site "$address" "$@" >"$work/out" 2>"$work/err" </dev/null || code=$?
+    {
+      echo "\$ roomdesk-cli $* -> exit $code"
+      cat "$work/out"
+      sed 's/^/(stderr) /' "$work/err"
+    } >>"$transcript"
+  }
+
+  # The login: its captcha's digits come from the site's test endpoint for the session that the
+  # command keeps in its cookie jar as soon as it has the picture.
+  rm -f "$folder/captcha.png" "$folder/cookies.txt"
+  mkfifo "$work/digits"
+  exec 3<>"$work/digits"
+  "${cli[@]}" --site "$address" login --nickname demo --password demo123 \
+    <"$work/digits" >"$work/login.out" 2>&1 &
+  local login_pid=$!
+  for _ in $(seq 300); do
+    [[ -s $folder/captcha.png && -s $folder/cookies.txt ]] && break
+    sleep 0.1
+  done
+  [[ -s $folder/captcha.png ]] || fail "$program: no captcha picture in $folder"
+  echo "$(curl -s -b "$folder/cookies.txt" "$address/__test/captcha")" >&3
+  local code=0
+  wait "$login_pid" || code=$?
+  exec 3>&-
+  rm -f "$work/digits"
+  grep -q "登录成功" "$work/login.out" || {
+    cat "$work/login.out"
+    fail "$program: no 登录成功 from the login"
+  }
+  # The captcha's path is the one line that differs between the systems.
+  echo "\$ roomdesk-cli login -> exit $code, $(grep -c "登录成功" "$work/login.out") 登录成功" \
+    >>"$transcript"
+
+  for period in day week month quarter; do
+    step rank "$period"
+    step rank "$period" --all --format csv
+  done
+  step rank week --top 3 --format json
+  step admins
+  step admins --format json
+  step grant nana --yes
+  step grant 小明 --yes
+  step grant nobody --yes
+  step admins --format csv
+  step remove 10008 --yes
+  step admins --format csv
+  step audit --format csv
+  step logout
+  step admins
+  address=http://127.0.0.1:9
+  step rank day
+}
+
+start=$SECONDS
+echo "== roomdesk-cli, Linux and Windows, against the stand-in site"
+mkdir -p "$work/linux" "$work/windows"
+cp "$linux/tools/cli/roomdesk-cli" "$work/linux/"
+cp "$win/tools/cli/roomdesk-cli.exe" "$work/windows/"
+run_sequence "$work/linux" roomdesk-cli "$work/linux.txt"
+run_sequence "$work/windows" roomdesk-cli.exe "$work/windows.txt" wine
+# The times of the run itself differ between the two runs, so only their form is compared: the
+# audit trail's entries, and the appointment of the viewer granted today, by the site's clock.
+today=$(date +%F)
+for t in linux windows; do
+  sed -E -i -e 's/^20[0-9]{2}-[0-9]{2}-[0-9]{2}T[0-9:]{8}[+-][0-9]{2}:[0-9]{2},/TIME,/' \
+    -e "s/$today [0-9]{2}:[0-9]{2}:[0-9]{2}/TODAY TIME/" "$work/$t.txt"
+done
+grep -c '^\$ ' "$work/linux.txt" | sed 's/^/commands run on each: /'
+grep '^\$ ' "$work/windows.txt"
+echo "== diff of the Linux and Windows transcripts (empty when equal):"
+diff "$work/linux.txt" "$work/windows.txt" || fail "the Windows roomdesk-cli differs from the Linux one"
+echo "== (end of diff) equal, in $((SECONDS - start)) s"
+mkdir -p "$win/cli-compare"
+cp "$work/linux.txt" "$work/windows.txt" "$win/cli-compare/"
+
+echo "== the Windows executables: size and imported DLLs"
+# What every Windows 10 has in System32; msvcrt.dll is the C runtime of mingw-w64's default.
+system_dlls='^(KERNEL32|msvcrt|WS2_32|ADVAPI32|CRYPT32|bcrypt|SHELL32|USER32|secur32|WLDAP32|ntdll|normaliz|IPHLPAPI)\.dll$'
+while IFS= read -r exe; do
+  printf '%s: %s bytes\n' "${exe#"$win"/}" "$(stat -c %s "$exe")"
+  dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')
+  echo "$dlls" | sed 's/^/    /'
+  while IFS= read -r dll; do
+    grep -Eiq "$system_dlls" <<<"$dll" || fail "$exe imports $dll, which Windows does not ship"
+  done <<<"$dlls"
+done < <(find "$win/tools" "$win/tests" -name '*.exe' | sort)
+echo "windows-test: passed"

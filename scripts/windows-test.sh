@@ -42,11 +42,7 @@ echo "== Wine prefix ready in $((SECONDS - start)) s"
 
 start=$SECONDS
 echo "== the core's unit tests under Wine"
-# A worker thread's end crashes inside Wine's ntdll now and then (a read of address -1, the value of
-# winpthreads' static mutex initializer), about once in a few hundred threads, in any test that
-# starts threads; not seen on Linux. A case that fails is run again, at most twice, and the log
-# names it.
-ctest --test-dir "$win" --output-on-failure --timeout 300 -j 2 --repeat until-pass:3
+ctest --test-dir "$win" --output-on-failure --timeout 300 -j 2
 echo "== core tests under Wine in $((SECONDS - start)) s"
 
 # Starts a fresh stand-in site with the demo data and the test endpoints; sets $address.

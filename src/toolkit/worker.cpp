@@ -19,7 +19,9 @@ struct WorkerState {
 
 namespace {
 
-thread_local std::stop_token currentStopToken;
+// The token of the worker running on this thread, kept in the worker's own frame. A plain pointer
+// leaves the thread nothing to destroy at its end.
+thread_local const std::stop_token* currentStopToken = nullptr;
 
 }  // namespace
 
@@ -40,7 +42,9 @@ void WorkerHandle::Join() const {
     state_->ended.wait(lock, [this] { return state_->done; });
 }
 
-std::stop_token ThisWorkerStopToken() { return currentStopToken; }
+std::stop_token ThisWorkerStopToken() {
+    return currentStopToken != nullptr ? *currentStopToken : std::stop_token();
+}
 
 WorkerPool::~WorkerPool() { StopAll(); }
 
@@ -61,8 +65,10 @@ WorkerHandle WorkerPool::Start(std::function<void()> routine) {
     // The id is written under the state's lock, so a Join from the routine itself sees it.
     std::unique_lock stateLock(state->mutex);
     std::thread thread([state, routine = std::move(routine)] {
-        currentStopToken = state->stop.get_token();
+        const std::stop_token token = state->stop.get_token();
+        currentStopToken = &token;
         routine();
+        currentStopToken = nullptr;
         std::lock_guard doneLock(state->mutex);
         state->done = true;
         state->ended.notify_all();

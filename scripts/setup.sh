@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6
   xvfb xauth x11-apps imagemagick fonts-wqy-microhei
   curl zlib1g-dev
-  librsvg2-bin appstream desktop-file-utils dpkg-dev debootstrap
+  librsvg2-bin appstream desktop-file-utils dpkg-dev file debootstrap
   clang libclang-rt-14-dev llvm clang-tidy clang-format
 )
 

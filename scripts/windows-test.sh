@@ -12,6 +12,9 @@ root=$PWD
 win=$root/build-windows
 linux=$root/build
 
+# Wine turns a program's arguments into the UTF-16 of a Windows command line through the locale's
+# character set: in the C locale a nickname such as 小明 would reach the program mangled.
+export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 # No Mono or Gecko to install, and no debugger started for a process that aborts (the death tests).
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"

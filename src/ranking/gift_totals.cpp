@@ -27,7 +27,7 @@ constexpr std::size_t kMergedColumns = 3;
 // About this many gift rows share one partition, so that a partition's table and totals stay in
 // the processor's cache however long the list.
 constexpr std::size_t kRowsPerPartition = 4096;
-// How many rows ahead of the one at hand a nickname or a total is fetched into the cache.
+// How many rows ahead of the one at hand a total is fetched into the cache.
 constexpr std::size_t kPrefetchAhead = 8;
 constexpr std::uint32_t kNoTotal = std::numeric_limits<std::uint32_t>::max();
 
@@ -48,13 +48,9 @@ public:
         : cells_(cells), stride_(stride), column_(column) {}
 
     std::string_view operator[](std::size_t row) const {
-        const Text* cell = At(row);
-        return cell != nullptr ? std::string_view(*cell) : std::string_view();
-    }
-    // The cell's own text, for fetching it into the cache ahead of its turn.
-    const Text* At(std::size_t row) const {
         const std::size_t index = row * stride_ + column_;
-        return column_ < stride_ && index < cells_.size() ? &cells_[index] : nullptr;
+        return column_ < stride_ && index < cells_.size() ? std::string_view(cells_[index])
+                                                          : std::string_view();
     }
 
 private:

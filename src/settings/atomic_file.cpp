@@ -167,14 +167,7 @@ int AppendDurably(const std::filesystem::path& path, std::string_view data) {
     if (fd < 0) return errno;
     int error = 0;
     if (MakeOwnerOnly(fd) != 0) error = errno;
-    while (error == 0 && !data.empty()) {
-        const auto written = WriteSome(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno != EINTR) error = errno;
-            continue;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
+    if (error == 0 && !WriteAll(fd, data)) error = errno;
     if (error == 0 && SyncFile(fd) != 0) error = errno;
     if (CloseFile(fd) != 0 && error == 0) error = errno;
     return error;

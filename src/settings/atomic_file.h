@@ -25,10 +25,9 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
 
 // Appends `data` to the end of the file at `path`, creating it and its missing folders owner-only,
 // making an existing file owner-only first, and flushes it to disk; the error number (errno) when
-// that failed, 0 when it did not.
+// that failed, 0 when it did not. On Windows, where POSIX mode bits do not exist, "owner-only" is
+// what the folder's access control list passes on: the user's own profile folders admit the user
+// alone.
 int AppendDurably(const std::filesystem::path& path, std::string_view data);
-
-// On Windows, "owner-only" is what the folder's access control list passes on: the user's own
-// profile folders admit the user alone, and POSIX mode bits do not exist.
 
 }  // namespace roomdesk

@@ -10,7 +10,7 @@ packages=(
   libcpp-httplib-dev nlohmann-json3-dev libcli11-dev libpng-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6
   xvfb xauth x11-apps imagemagick fonts-wqy-microhei
-  curl zlib1g-dev
+  curl zlib1g-dev socat
   librsvg2-bin appstream desktop-file-utils dpkg-dev file debootstrap
   clang libclang-rt-14-dev llvm clang-tidy clang-format
 )

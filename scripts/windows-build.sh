@@ -2,7 +2,7 @@
 # Cross-builds the core, roomdesk-cli and the core's unit tests for 64-bit Windows into
 # build-windows/, with Debian's mingw-w64. What Debian does not carry for mingw-w64 is built from
 # Debian's own source packages into build-windows/deps/prefix: PCRE2 (16-bit, with its JIT), curl
-# (HTTP and HTTPS through Schannel, no other dependency), libpng and ICU's common library with the
+# (HTTP and HTTPS through mbedTLS), libpng and ICU's common library with the
 # two data items the program reads (the GB18030 converter and the converter aliases); GoogleTest
 # from Debian's googletest package. Everything is static, so each program is one .exe.
 set -euo pipefail
@@ -121,13 +121,26 @@ EOF
   touch "$deps/icu.done"
 }
 
+# mbedTLS for curl's TLS, so that the program checks the site's certificate chain and name
+# itself wherever it runs (Schannel leaves the check to the system, and Wine's does not make it).
+# The trusted authorities come from the program (src/web/trusted_authorities_win.cpp).
+mbedtls_dep() {
+  local began=$SECONDS
+  cmake_dep mbedtls "$(fetch mbedtls)" \
+    -DENABLE_PROGRAMS=OFF -DENABLE_TESTING=OFF -DMBEDTLS_FATAL_WARNINGS=OFF \
+    -DUSE_STATIC_MBEDTLS_LIBRARY=ON -DUSE_SHARED_MBEDTLS_LIBRARY=OFF
+  echo "== mbedtls ready in $((SECONDS - began)) s"
+}
+
 start=$SECONDS
 cmake_dep pcre2 "$(fetch pcre2)" \
   -DPCRE2_BUILD_PCRE2_8=OFF -DPCRE2_BUILD_PCRE2_16=ON -DPCRE2_SUPPORT_JIT=ON \
   -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF -DPCRE2_SUPPORT_UNICODE=ON
+mbedtls_dep
 cmake_dep curl "$(fetch curl)" \
   -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DHTTP_ONLY=ON -DENABLE_MANUAL=OFF \
-  -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_ZLIB=OFF \
+  -DCURL_USE_SCHANNEL=OFF -DCURL_USE_MBEDTLS=ON -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none \
+  -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_ZLIB=OFF \
   -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF \
   -DCURL_DISABLE_LDAP=ON -DENABLE_UNICODE=ON
 cmake_dep libpng "$(fetch libpng1.6)" \

@@ -5,7 +5,10 @@
 #    commands, each against a fresh stand-in site (Linux, on loopback) with the same demo data:
 #    login with the captcha's digits, each period's ranking, the administrators, a grant, a
 #    removal and a site that cannot be reached. Their outputs and exit codes must be equal;
-# 3. the size of each Windows executable and the DLLs it imports, which must all be Windows' own.
+# 3. https through a TLS front with a throwaway authority's certificate: the Windows roomdesk-cli
+#    refuses the untrusted site before anything reaches it, as the Linux one does, and logs in and
+#    ranks the week once SSL_CERT_FILE names the authority;
+# 4. the size of each Windows executable and the DLLs it imports, which must all be Windows' own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -19,8 +22,10 @@ work=$(mktemp -d)
 # No Mono or Gecko to install, and no debugger started for a process that aborts (the death tests).
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 site_pid=""
+front_pid=""
 cleanup() {
   [[ -n $site_pid ]] && kill "$site_pid" 2>/dev/null || true
+  [[ -n $front_pid ]] && kill "$front_pid" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
   rm -rf "$work"
 }
@@ -148,6 +153,105 @@ diff "$work/linux.txt" "$work/windows.txt" || fail "the Windows roomdesk-cli dif
 echo "== (end of diff) equal, in $((SECONDS - start)) s"
 mkdir -p "$win/cli-compare"
 cp "$work/linux.txt" "$work/windows.txt" "$win/cli-compare/"
+
+start=$SECONDS
+echo "== https: roomdesk-cli.exe checks the site's certificate itself"
+# A throwaway authority and the front's certificate for localhost, signed by it. A name, not
+# 127.0.0.1: the Windows build's mbedTLS matches a certificate's DNS names only.
+tls=$work/tls
+mkdir -p "$tls"
+new_key() { openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$1" 2>/dev/null; }
+new_key "$tls/ca.key"
+new_key "$tls/front.key"
+openssl req -x509 -new -key "$tls/ca.key" -days 2 -subj "/CN=roomdesk throwaway authority" \
+  -out "$tls/ca.pem"
+openssl req -new -key "$tls/front.key" -subj "/CN=localhost" -out "$tls/front.csr"
+printf 'subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' \
+  >"$tls/front.ext"
+openssl x509 -req -in "$tls/front.csr" -CA "$tls/ca.pem" -CAkey "$tls/ca.key" -CAcreateserial \
+  -days 2 -extfile "$tls/front.ext" -out "$tls/front.pem" 2>/dev/null
+
+# Starts a fresh stand-in site behind a TLS front (socat); sets $address to the front's https
+# address and $plain to the site's own.
+start_front() {
+  [[ -n $front_pid ]] && kill "$front_pid" 2>/dev/null && wait "$front_pid" 2>/dev/null || true
+  start_site
+  plain=http://localhost:${address##*:}
+  : >"$work/front.txt"
+  local listen="OPENSSL-LISTEN:0,bind=127.0.0.1,reuseaddr,fork,verify=0"
+  socat -d -d "$listen,cert=$tls/front.pem,key=$tls/front.key" "TCP:127.0.0.1:${address##*:}" \
+    2>"$work/front.txt" &
+  front_pid=$!
+  local port=""
+  for _ in $(seq 100); do
+    port=$(sed -n 's/.* listening on AF=2 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/front.txt")
+    [[ -n $port ]] && break
+    sleep 0.1
+  done
+  [[ -n $port ]] || fail "the TLS front did not start"
+  address=https://localhost:$port
+}
+
+# What the stand-in site received besides its test endpoints: a JSON array, [] when nothing.
+site_requests() { curl -s "$plain/__test/requests" | tr -d ' \n'; }
+
+# Untrusted: the login is refused with the Linux build's text and exit code, and nothing reached
+# the site.
+for t in linux windows; do
+  program=$work/$t/roomdesk-cli
+  runner=()
+  [[ $t == windows ]] && program+=.exe && runner=(wine)
+  start_front
+  rm -f "$work/$t/cookies.txt"
+  code=0
+  "${runner[@]}" "$program" --site "$address" login --nickname demo --password demo123 \
+    </dev/null >"$work/$t.tls.out" 2>"$work/$t.tls.err" || code=$?
+  echo "untrusted front, $t: exit $code: $(cat "$work/$t.tls.err")"
+  [[ $code -eq 3 ]] || fail "$t roomdesk-cli: exit $code, not 3, from a site whose certificate nobody trusts"
+  [[ ! -s $work/$t.tls.out ]] || fail "$t roomdesk-cli: printed $(cat "$work/$t.tls.out")"
+  [[ $(site_requests) == "[]" ]] || fail "$t roomdesk-cli: the site received $(site_requests)"
+done
+cmp -s "$work/linux.tls.err" "$work/windows.tls.err" ||
+  fail "the refusal differs: Linux said $(cat "$work/linux.tls.err")"
+
+# Trusted through SSL_CERT_FILE: a login with the captcha's digits, then the week's ranking, the
+# same as the site gives over plain http in the same session.
+start_front
+folder=$work/windows
+rm -f "$folder/captcha.png" "$folder/cookies.txt"
+export SSL_CERT_FILE
+SSL_CERT_FILE=$(winepath -w "$tls/ca.pem" 2>/dev/null)
+mkfifo "$work/tls-digits"
+exec 3<>"$work/tls-digits"
+wine "$folder/roomdesk-cli.exe" --site "$address" login --nickname demo --password demo123 \
+  <"$work/tls-digits" >"$work/tls-login.out" 2>&1 &
+login_pid=$!
+for _ in $(seq 300); do
+  [[ -s $folder/captcha.png && -s $folder/cookies.txt ]] && break
+  sleep 0.1
+done
+[[ -s $folder/captcha.png ]] || fail "https: no captcha picture ($(cat "$work/tls-login.out"))"
+echo "$(curl -s -b "$folder/cookies.txt" "$plain/__test/captcha")" >&3
+code=0
+wait "$login_pid" || code=$?
+exec 3>&-
+grep -q "登录成功" "$work/tls-login.out" || fail "https: no 登录成功 ($(cat "$work/tls-login.out"))"
+[[ $code -eq 0 ]] || fail "https: the login ended with exit $code"
+for via in https http; do
+  site=$address
+  [[ $via == http ]] && site=$plain
+  code=0
+  wine "$folder/roomdesk-cli.exe" --site "$site" rank week >"$work/$via-rank.out" \
+    2>"$work/$via-rank.err" </dev/null || code=$?
+  [[ $code -eq 0 ]] || fail "$via: rank week ended with exit $code ($(cat "$work/$via-rank.err"))"
+done
+unset SSL_CERT_FILE
+[[ -s $work/https-rank.out ]] || fail "https: rank week printed nothing"
+diff "$work/http-rank.out" "$work/https-rank.out" || fail "https: the week's ranking differs from http's"
+echo "trusted front, windows: logged in, and ranked the week ($(wc -l <"$work/https-rank.out") lines)"
+kill "$front_pid" 2>/dev/null && wait "$front_pid" 2>/dev/null || true
+front_pid=""
+echo "== https checked in $((SECONDS - start)) s"
 
 echo "== the Windows executables: size and imported DLLs"
 # What every Windows 10 has in System32; msvcrt.dll is the C runtime of mingw-w64's default.

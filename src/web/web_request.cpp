@@ -12,6 +12,7 @@
 #include "web/curl_handles.h"
 #include "web/curl_transfer.h"
 #include "web/response_headers.h"
+#include "web/trusted_authorities.h"
 #include "web/web_session.h"
 
 namespace roomdesk {
@@ -265,6 +266,10 @@ void Exchange::Prepare() {
         return;
     }
     CURL* const easy = easy_.get();
+    if (!UseTrustedAuthorities(easy)) {
+        refused_ = Failed(WebFailure::kNotSent, "the certificate authorities were not taken");
+        return;
+    }
     SetRoute(easy, args_.url, args_.noRedirect,
              ProxyForUrl(ProxyText(args_.url, args_.proxy), args_.url), settings);
     SetReceiver(easy, received_, error_);

@@ -226,6 +226,16 @@ void StandInSite::Impl::HandleTestEndpoint(const httplib::Request& req, httplib:
     } else if (path == "/__test/faults/clear" && req.method == "POST") {
         std::lock_guard lock(mutex);
         faults.clear();
+    } else if (path == "/__test/sessions/end" && req.method == "POST") {
+        state.EndAllSessions();
+    } else if (path == "/__test/logged-out" && req.method == "POST") {
+        LoggedOutForm form{};
+        if (!LoggedOutFormNamed(req.body, form)) {
+            res.status = 400;
+            res.set_content("page, redirect, 401 or 403", "text/plain");
+            return;
+        }
+        state.SetLoggedOutForm(form);
     } else {
         res.status = 404;
     }
@@ -322,6 +332,8 @@ void StandInSite::SetPage(std::string pathAndQuery, std::string body) {
     impl_->state.SetPage(std::move(pathAndQuery), std::move(body));
 }
 void StandInSite::ClearPages() { impl_->state.ClearPages(); }
+void StandInSite::SetLoggedOutForm(LoggedOutForm form) { impl_->state.SetLoggedOutForm(form); }
+void StandInSite::EndAllSessions() { impl_->state.EndAllSessions(); }
 
 std::string ClosedSiteAddress() {
     StandInSite gone{SiteData{}};

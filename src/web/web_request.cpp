@@ -12,6 +12,7 @@
 #include "web/curl_handles.h"
 #include "web/curl_transfer.h"
 #include "web/response_headers.h"
+#include "web/tls_options.h"
 #include "web/web_session.h"
 
 namespace roomdesk {
@@ -132,6 +133,9 @@ struct FailureText {
 FailureText Classify(CURLcode code, const Received& received, bool answered, bool tunnelRefused) {
     if (code == CURLE_WRITE_ERROR && received.headersEnded) code = CURLE_OK;
     if (code != CURLE_OK && tunnelRefused) return {WebFailure::kNoConnection, "the proxy refused"};
+    if (CertificateRefused(code)) {
+        return {WebFailure::kUntrusted, "the site's certificate could not be verified"};
+    }
     switch (code) {
         case CURLE_OK:
             return {WebFailure::kNone, {}};
@@ -268,6 +272,7 @@ void Exchange::Prepare() {
     SetRoute(easy, args_.url, args_.noRedirect,
              ProxyForUrl(ProxyText(args_.url, args_.proxy), args_.url), settings);
     SetReceiver(easy, received_, error_);
+    SetTlsOptions(easy);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, agent_.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers_.get());
     SetMethodAndBody(easy, method_, body_, received_);

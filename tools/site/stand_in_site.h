@@ -60,6 +60,14 @@ public:
     int Port() const;
     std::string BaseUrl() const;  // "http://127.0.0.1:<port>"
 
+    // Serves the same site over TLS as well, on a port of its own, with the certificate chain
+    // and the private key of these PEM files. Gives the bound port, -1 on failure. Stop() ends
+    // it too.
+    int StartTls(const std::string& certFile, const std::string& keyFile,
+                 const std::string& host = "127.0.0.1");
+    void StopTls();
+    std::string TlsBaseUrl() const;  // "https://127.0.0.1:<port>"
+
     // Every GET, HEAD and POST in arrival order, faulted ones included, except those of the test
     // endpoints while they are enabled.
     std::vector<RecordedRequest> Requests() const;

@@ -12,7 +12,7 @@
 namespace roomdesk {
 namespace {
 
-WebResponse Answer(int status, std::string body, std::string headers = {}) {
+WebResponse Answer(int status, std::string body, const std::string& headers = {}) {
     WebResponse response;
     response.httpStatus = status;
     response.body = std::move(body);

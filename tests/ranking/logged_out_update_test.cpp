@@ -112,12 +112,16 @@ TEST_F(LoggedOutUpdateTest, EveryPlanStopsAtTheAnswerAndKeepsTheShownRanking) {
 }
 
 // Pages asked for together: the answer on page 2 aborts page 3, which would take half a minute,
-// and no page after it is asked for.
+// and no page after those already asked for is asked for. Pages 4 on answer a little late, so
+// that page 2's answer comes before any of them could make room for another page.
 TEST_F(LoggedOutUpdateTest, TheAnswerAbortsThePagesInFlight) {
     UsePagesInFlight(4);
     ServeGifts(ManyGifts(45));
     site_.SetPage(ProfitTarget(2, 1), PagerOnly(8));
     site_.AddFault({.pathPrefix = ProfitTarget(2, 3), .delayMs = 30000});
+    for (int page = 4; page <= 8; ++page) {
+        site_.AddFault({.pathPrefix = ProfitTarget(2, page), .delayMs = 300});
+    }
     site_.EndAllSessions();
     ShowEarlierRanking(kWeekPeriod);
 
@@ -127,6 +131,7 @@ TEST_F(LoggedOutUpdateTest, TheAnswerAbortsThePagesInFlight) {
 
     ExpectStoppedAndKept(kWeekPeriod);
     EXPECT_LT(took, std::chrono::seconds(5));
+    // Page 5 may have taken page 1's place before page 2 answered; nothing later.
     for (const std::string& target : ProfitTargets()) {
         for (int late = 6; late <= 8; ++late) EXPECT_NE(target, ProfitTarget(2, late));
     }

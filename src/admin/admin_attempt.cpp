@@ -2,15 +2,27 @@
 
 #include <utility>
 
+#include "text/encoding.h"
 #include "web/failure_message.h"
+#include "web/logged_out.h"
 
 namespace roomdesk {
 
 AdminAttempt AdminAttempt::Failed(const WebResponse& response) const {
     AdminAttempt ended = *this;
     ended.failed = true;
+    ended.loggedOut = false;
     ended.verdict.reset();
     ended.message = FailureMessage(response);
+    return ended;
+}
+
+AdminAttempt AdminAttempt::LoggedOut() const {
+    AdminAttempt ended = *this;
+    ended.failed = true;
+    ended.loggedOut = true;
+    ended.verdict.reset();
+    ended.message = Utf8ToAnsi(kLoginExpiredText);
     return ended;
 }
 

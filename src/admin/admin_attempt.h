@@ -32,6 +32,8 @@ struct AdminAttempt {
     std::string_view from;
     Text subject;         // the nickname granted, or the uid removed
     bool failed = false;  // no usable answer came (FailureMessage says why)
+    // The site answered as to a client that is not logged in (web/logged_out.h); failed too.
+    bool loggedOut = false;
     // The site's reply read as text; nothing when no answer came. A grant's empty reply is the
     // site's yes.
     std::optional<Text> verdict;
@@ -39,6 +41,9 @@ struct AdminAttempt {
 
     // This attempt, ended by `response`, a failed exchange.
     AdminAttempt Failed(const WebResponse& response) const;
+    // This attempt, ended by the site's logged-out answer: failed, no verdict, and the owner is
+    // told kLoginExpiredText.
+    AdminAttempt LoggedOut() const;
     // This attempt, ended by the site's `reply`, with `shown` shown to the owner.
     AdminAttempt Answered(Text reply, Text shown) const;
 };

@@ -3,6 +3,7 @@
 #include "form/main_window_layout.h"
 #include "text/encoding.h"
 #include "web/failure_message.h"
+#include "web/logged_out.h"
 #include "web/web_request.h"
 
 namespace roomdesk {
@@ -29,6 +30,7 @@ void RemoveAdmin(Window& window, std::string_view baseAddress, const RowChoice& 
     const AdminAttempt attempt(AdminAction::kRemove, kRosterSource, choice.key);
     const WebResponse response =
         WebRequest(Text(baseAddress) + Text(kRemovePath) + UrlEncode(choice.key, true, true));
+    if (LoggedOutAnswer(response)) return RecordAndShow(window, record, attempt.LoggedOut());
     if (ExchangeFailed(response)) return RecordAndShow(window, record, attempt.Failed(response));
     RecordAndShow(window, record,
                   attempt.Answered(Utf8ToAnsi(BytesToText(response.body)), Utf8ToAnsi(kRemoved)));

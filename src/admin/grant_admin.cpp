@@ -2,6 +2,7 @@
 
 #include "text/encoding.h"
 #include "web/failure_message.h"
+#include "web/logged_out.h"
 #include "web/web_request.h"
 
 namespace roomdesk {
@@ -64,11 +65,13 @@ void GrantAdmin(Window& window, std::string_view baseAddress, GrantPeriod period
     const AdminAttempt attempt(AdminAction::kGrant, item.source, choice.key);
     const Text base(baseAddress);
     const WebResponse room = WebRequest(base + Text(kRoomPath));
+    if (LoggedOutAnswer(room)) return RecordAndShow(window, record, attempt.LoggedOut());
     if (ExchangeFailed(room)) return RecordAndShow(window, record, attempt.Failed(room));
     const Text token = GrantToken(room.newCookies);
 
     const Text form = "ctn=" + token + "&nickname=" + UrlEncode(choice.key, false, true);
     const WebResponse reply = WebRequest(base + Text(kGrantPath), kPost, form);
+    if (LoggedOutAnswer(reply)) return RecordAndShow(window, record, attempt.LoggedOut());
     if (ExchangeFailed(reply)) return RecordAndShow(window, record, attempt.Failed(reply));
     const Text replyText = Utf8ToAnsi(BytesToText(reply.body));
     RecordAndShow(window, record, attempt.Answered(replyText, GrantReplyMessage(replyText)));

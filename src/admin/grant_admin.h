@@ -49,7 +49,9 @@ inline constexpr int kNicknameColumn = 1;
 // that viewer (an update rewrote the list while the menu was open), nothing is sent and the
 // owner is asked to choose again: the grant goes to the chosen viewer or to nobody. Otherwise
 // the room page is fetched for its grant token, then the grant form is posted with the chosen
-// nickname. When either exchange fails, the owner is told why and nothing else happens; the form
+// nickname. When either exchange fails, the owner is told why and nothing else happens; when
+// either brings the site's logged-out answer (web/logged_out.h), the owner is told
+// "登录已失效，请重新登录" and nothing else happens; the form
 // is not posted after a failed fetch. With no row chosen the form goes out with an empty
 // nickname, and the site's reply says that a viewer must be chosen. Runs on the window's thread
 // and returns when the message box is closed. An attempt that was sent goes to `record` before

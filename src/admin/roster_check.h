@@ -16,6 +16,8 @@ inline constexpr std::string_view kAdminRowPattern =
 
 // The text of kRosterStatus when a check has read every page, UTF-8.
 inline constexpr std::string_view kRosterCheckedText = "后宫检查完毕！";
+// The text of kRosterStatus when the site answered as to a client that is not logged in, UTF-8.
+inline constexpr std::string_view kRosterLoggedOutText = "检查失败：登录已失效，请重新登录";
 
 // The rows of one roster page, columns uid, nickname, date: one per match of kAdminRowPattern,
 // in page order, each cell's HTML text decoded.
@@ -32,6 +34,10 @@ std::vector<ListView::Row> AdminRowsOf(std::string_view pageText);
 // fails, and kRosterStatus tells why. A page that came but holds no pager or no row is no failure:
 // it gives no page or no row. A pager that claims more than kMaxPageCount pages has the first
 // kMaxPageCount read, and the end text says so.
+//
+// The site's logged-out answer (web/logged_out.h) to any page ends the check at once: no further
+// page is asked for, those in flight are aborted, kRosterList gets back the rows it showed before
+// the check, and kRosterStatus says kRosterLoggedOutText.
 //
 // When the worker is asked to stop (the window closes, or a new check replaces this one), the
 // request under way is aborted and the check writes nothing more.

@@ -10,6 +10,7 @@
 #include "audit/audit_log.h"
 #include "form/main_window_layout.h"
 #include "text/encoding.h"
+#include "web/logged_out.h"
 
 namespace roomdesk::cli {
 
@@ -61,10 +62,14 @@ RowChoice Choose(ListStore& list, ListView::Row cells, int keyColumn) {
 }  // namespace
 
 int RunAdmins(CliContext& context, RecordFormat format) {
-    ResumeSession(context);
+    if (!ResumeSession(context)) return kLoggedOut;
     const std::unique_ptr<HeadlessWindow> window = SiteWindow(context.console);
     CheckRoster(*window, context.baseAddress, context.pagesInFlight);
     KeepSession(context);
+    if (window->Status(kRosterStatus).GetText() == Utf8ToAnsi(kRosterLoggedOutText)) {
+        SayLoggedOut(context.console);
+        return kLoggedOut;
+    }
 
     const bool checked = window->Status(kRosterStatus).GetText() == Utf8ToAnsi(kRosterCheckedText);
     std::vector<Record> records;
@@ -85,11 +90,11 @@ int RunAdmins(CliContext& context, RecordFormat format) {
 }
 
 int RunGrant(CliContext& context, const std::string& nickname, bool yes) {
+    if (!ResumeSession(context)) return kLoggedOut;
     if (const auto refused = Unconfirmed(context.console, yes,
                                          "Make " + nickname + " an administrator of the room?")) {
         return *refused;
     }
-    ResumeSession(context);
     const std::unique_ptr<HeadlessWindow> window = SiteWindow(context.console);
     // The grant reads its viewer from the row selected in a shown ranking.
     const RowChoice choice = Choose(window->List(GrantItemOf(GrantPeriod::kDay).page.shownList),
@@ -99,6 +104,10 @@ int RunGrant(CliContext& context, const std::string& nickname, bool yes) {
             GrantAdmin(*window, context.baseAddress, GrantPeriod::kDay, choice, record);
         });
     if (!attempt) return kRefused;
+    if (attempt->loggedOut) {
+        SayLoggedOut(context.console);
+        return kLoggedOut;
+    }
     if (attempt->failed) return kUnreachable;
     if (attempt->verdict->empty()) return kDone;
     if (attempt->message.empty()) {
@@ -111,11 +120,11 @@ int RunGrant(CliContext& context, const std::string& nickname, bool yes) {
 }
 
 int RunRemove(CliContext& context, const std::string& uid, bool yes) {
+    if (!ResumeSession(context)) return kLoggedOut;
     if (const auto refused =
             Unconfirmed(context.console, yes, "Remove the administrator with uid " + uid + "?")) {
         return *refused;
     }
-    ResumeSession(context);
     const std::unique_ptr<HeadlessWindow> window = SiteWindow(context.console);
     const RowChoice choice =
         Choose(window->List(kRosterList), {Utf8ToAnsi(uid), Text(), Text()}, kUidColumn);
@@ -124,6 +133,10 @@ int RunRemove(CliContext& context, const std::string& uid, bool yes) {
             RemoveAdmin(*window, context.baseAddress, choice, record);
         });
     if (!attempt) return kRefused;
+    if (attempt->loggedOut) {
+        SayLoggedOut(context.console);
+        return kLoggedOut;
+    }
     if (attempt->failed) return kUnreachable;
     return kDone;
 }

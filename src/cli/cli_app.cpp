@@ -20,7 +20,8 @@ namespace {
 
 constexpr const char* kExitCodes =
     "\nExit codes: 0 done; 1 the site refused (or the change was not confirmed); 2 a wrong "
-    "command line; 3 the site could not be reached or answered with an error.";
+    "command line; 3 the site could not be reached or answered with an error; 4 log in first: "
+    "no session is kept, or the site has ended it.";
 
 // The --format option of `command`, table unless told otherwise.
 CLI::Option* AddFormat(CLI::App& command, std::string& format) {

@@ -18,13 +18,17 @@ void SayOnError(Console& console, std::string_view text) {
     console.Err() << AnsiToUtf8(text) << std::endl;
 }
 
-void ResumeSession(CliContext& context) {
+bool ResumeSession(CliContext& context) {
     context.session = LoadSession(context.files);
-    // The site answers all the same, with pages that hold nothing of the room.
-    if (!context.session) {
-        context.console.Err()
-            << "roomdesk-cli: no session is kept; log in first (roomdesk-cli login)" << std::endl;
-    }
+    // The site would answer with its login page: there is nothing to ask it.
+    if (!context.session) SayLoggedOut(context.console);
+    return context.session;
+}
+
+void SayLoggedOut(Console& console) {
+    console.Err() << "roomdesk-cli: the login has expired or is missing; log in again "
+                     "(roomdesk-cli login)"
+                  << std::endl;
 }
 
 void KeepSession(const CliContext& context) {

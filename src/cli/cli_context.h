@@ -16,6 +16,7 @@ enum ExitCode : int {
     kRefused = 1,      // the site refused (or the owner did not confirm)
     kUsage = 2,        // the command line was wrong
     kUnreachable = 3,  // the site could not be reached or answered with an error
+    kLoggedOut = 4,    // no session is kept, or the site no longer knows it: log in first
 };
 
 struct CliContext {
@@ -35,8 +36,11 @@ std::unique_ptr<HeadlessWindow> SiteWindow(Console& console);
 void SayOnError(Console& console, std::string_view text);
 
 // Fills the cookie store from the jar (LoadSession) and notes whether there was a session; when
-// there was none, says on standard error that the owner should log in first.
-void ResumeSession(CliContext& context);
+// there was none, says so on standard error (SayLoggedOut) and gives false: the command ends
+// with kLoggedOut without asking the site anything.
+bool ResumeSession(CliContext& context);
+// Says on standard error that the login expired or is missing and how to log in.
+void SayLoggedOut(Console& console);
 // Saves the cookie store for the next run when there is a session (what the site set during
 // this run may have changed it), and says so on standard error when that failed. Without a
 // session nothing is written, so a run after logout leaves no jar behind.

@@ -7,6 +7,7 @@
 #include "cli/progress_bar.h"
 #include "ranking/rank_update.h"
 #include "text/encoding.h"
+#include "web/logged_out.h"
 
 namespace roomdesk::cli {
 
@@ -52,7 +53,7 @@ const RankPeriod* PeriodNamed(std::string_view name) {
 int RunRank(CliContext& context, const RankPeriod& period, std::optional<int> limit,
             RecordFormat format) {
     Console& console = context.console;
-    ResumeSession(context);
+    if (!ResumeSession(context)) return kLoggedOut;
     const std::unique_ptr<HeadlessWindow> window = SiteWindow(console);
     {
         std::unique_ptr<ProgressBar> progress;
@@ -68,6 +69,10 @@ int RunRank(CliContext& context, const RankPeriod& period, std::optional<int> li
     KeepSession(context);
 
     const Text status = window->Status(kRankStatusBar).GetText();
+    if (status == Utf8ToAnsi(Text(kUpdateFailedText) + Text(kLoginExpiredText))) {
+        SayLoggedOut(console);
+        return kLoggedOut;
+    }
     if (status.starts_with(Utf8ToAnsi(kUpdateFailedText))) {
         SayOnError(console, status);
         return kUnreachable;

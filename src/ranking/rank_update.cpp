@@ -1,5 +1,6 @@
 #include "ranking/rank_update.h"
 
+#include <stop_token>
 #include <utility>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "ranking/top_ten.h"
 #include "text/encoding.h"
 #include "web/failure_message.h"
+#include "web/logged_out.h"
 #include "web/web_request.h"
 
 namespace roomdesk {
@@ -104,21 +106,33 @@ void RankUpdates::RankUpdateWorker(const RankPeriod& period, const Text& date) {
     }
 
     PagesRead pages = PagesToRead(count);
-    ListNumberedPages(period, DatedRequest(period.pageRequest, date), pages);
+    const bool loggedOut = ListNumberedPages(period, DatedRequest(period.pageRequest, date), pages);
     if (StopRequested()) return;
+    if (loggedOut) return ReportFailure(Utf8ToAnsi(kLoginExpiredText));
     if (pages.failed > 0 && pages.failed == pages.read) return ReportFailure(pages.firstFailure);
     FinishRankUpdate(window_, period, PagesReadText(period.endStatus, kIncompleteLead, pages));
 }
 
-void RankUpdates::ListNumberedPages(const RankPeriod& period, const Text& pageRequest,
+bool RankUpdates::ListNumberedPages(const RankPeriod& period, const Text& pageRequest,
                                     PagesRead& pages) {
     std::vector<WebRequestArgs> requests(static_cast<std::size_t>(pages.read));
     for (int page = 1; page <= pages.read; ++page) {
         requests[static_cast<std::size_t>(page - 1)].url =
             baseAddress_ + pageRequest + NumberToText(page);
     }
-    WebRequests(requests, pagesInFlight_, ThisWorkerStopToken(),
+    // The pages' own stop: the worker's, or the first logged-out answer, which aborts the pages
+    // in flight and asks for no more.
+    std::stop_source pagesStop;
+    const std::stop_callback forward(ThisWorkerStopToken(), [&] { pagesStop.request_stop(); });
+    bool loggedOut = false;
+    WebRequests(requests, pagesInFlight_, pagesStop.get_token(),
                 [&](std::size_t index, const WebResponse& response) {
+                    if (loggedOut) return;
+                    if (LoggedOutAnswer(response)) {
+                        loggedOut = true;
+                        pagesStop.request_stop();
+                        return;
+                    }
                     const Text failure = KeepProfitPage(period, response);
                     if (failure.empty()) {
                         ListGiftRows(period);
@@ -127,6 +141,7 @@ void RankUpdates::ListNumberedPages(const RankPeriod& period, const Text& pageRe
                     }
                     if (progress_) progress_(static_cast<int>(index) + 1, pages.read);
                 });
+    return loggedOut;
 }
 
 Text RankUpdates::ReadProfitPage(const RankPeriod& period, std::string_view pathAndQuery) {
@@ -141,6 +156,7 @@ Text RankUpdates::KeepProfitPage(const RankPeriod& period, const WebResponse& re
         std::lock_guard lock(state.pageMutex);
         state.pageText = std::move(page);
     }
+    if (LoggedOutAnswer(response)) return Utf8ToAnsi(kLoginExpiredText);
     return FailureMessage(response);
 }
 

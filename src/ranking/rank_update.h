@@ -100,18 +100,23 @@ private:
     //   that failed instead of endStatus, since the ranking lacks their gifts.
     // A pager that claims more than kMaxPageCount pages has the first kMaxPageCount read, and the
     // status bar ends by saying so instead of endStatus.
+    // The site's logged-out answer (web/logged_out.h) to any request ends the update at once
+    // with kUpdateFailedText and kLoginExpiredText, whatever the plan: no further page is asked
+    // for, those in flight are aborted, and the ranking shown stays as it was.
     // A page that came but holds no pager or no gift row is no failure: it counts 0 pages or
     // lists nothing, as the plans say. A worker asked to stop returns after its current read
     // and writes nothing more.
     void RankUpdateWorker(const RankPeriod& period, const Text& date);
     // Reads pages 1 to `pages.read` of `pageRequest`, up to pagesInFlight_ at once, lists each
     // one that came, in page order, and counts those that failed. The page text ends as the
-    // last page read.
-    void ListNumberedPages(const RankPeriod& period, const Text& pageRequest, PagesRead& pages);
+    // last page read. A logged-out answer (web/logged_out.h) ends the reading at once, the
+    // pages in flight aborted: gives true then.
+    bool ListNumberedPages(const RankPeriod& period, const Text& pageRequest, PagesRead& pages);
     // One GET of the base address followed by `pathAndQuery`, then KeepProfitPage.
     Text ReadProfitPage(const RankPeriod& period, std::string_view pathAndQuery);
     // The body, converted by the period's conversion, replaces the period's page text. Gives the
-    // failure message of the exchange, the empty text when the page came.
+    // failure message of the exchange, kLoginExpiredText for the site's logged-out answer, the
+    // empty text when the page came.
     Text KeepProfitPage(const RankPeriod& period, const WebResponse& response);
     // Appends the gift rows of the period's page text to its work list in one call; gives their
     // number.

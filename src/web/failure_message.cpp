@@ -24,6 +24,9 @@ Text FailureMessage(const WebResponse& response) {
         case WebFailure::kTooLarge:
             utf8 = "网站返回的数据过大";
             break;
+        case WebFailure::kUntrusted:
+            utf8 = "无法验证网站的证书";
+            break;
         case WebFailure::kNone:
             if (!response.httpStatus) break;
             return Utf8ToAnsi("网站返回错误（HTTP " + std::to_string(*response.httpStatus) + "）");

@@ -26,10 +26,6 @@ const std::string& TrustedAuthoritiesPem();
 // The certificates of the store `store` (an HCERTSTORE) as PEM blocks, in the store's order.
 std::string CertificatesPem(void* store);
 
-#else
-
-inline bool UseTrustedAuthorities(CURL*) { return true; }
-
 #endif
 
 }  // namespace roomdesk

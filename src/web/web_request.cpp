@@ -12,7 +12,7 @@
 #include "web/curl_handles.h"
 #include "web/curl_transfer.h"
 #include "web/response_headers.h"
-#include "web/trusted_authorities.h"
+#include "web/tls_options.h"
 #include "web/web_session.h"
 
 namespace roomdesk {
@@ -133,6 +133,9 @@ struct FailureText {
 FailureText Classify(CURLcode code, const Received& received, bool answered, bool tunnelRefused) {
     if (code == CURLE_WRITE_ERROR && received.headersEnded) code = CURLE_OK;
     if (code != CURLE_OK && tunnelRefused) return {WebFailure::kNoConnection, "the proxy refused"};
+    if (CertificateRefused(code)) {
+        return {WebFailure::kUntrusted, "the site's certificate could not be verified"};
+    }
     switch (code) {
         case CURLE_OK:
             return {WebFailure::kNone, {}};
@@ -266,7 +269,7 @@ void Exchange::Prepare() {
         return;
     }
     CURL* const easy = easy_.get();
-    if (!UseTrustedAuthorities(easy)) {
+    if (!SetTlsOptions(easy)) {
         refused_ = Failed(WebFailure::kNotSent, "the certificate authorities were not taken");
         return;
     }

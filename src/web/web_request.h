@@ -40,10 +40,11 @@ enum class WebFailure {
     kNotSent,       // no request went out: a bad URL, the abort switch, no memory
     kNoConnection,  // the host could not be resolved or reached
     kTimedOut,
-    kDropped,   // the connection failed or closed before the response was complete
-    kTooLarge,  // the body passed the size limit
-    kAborted,   // AbortAllTransfers() or the request's stop token ended the transfer
-    kOther,     // any other failure of the exchange (TLS, redirects, ...)
+    kDropped,    // the connection failed or closed before the response was complete
+    kTooLarge,   // the body passed the size limit
+    kAborted,    // AbortAllTransfers() or the request's stop token ended the transfer
+    kUntrusted,  // the site's certificate could not be verified; nothing was sent
+    kOther,      // any other failure of the exchange (TLS, redirects, ...)
 };
 
 struct WebResponse {

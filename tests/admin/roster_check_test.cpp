@@ -54,24 +54,21 @@ TEST_F(RosterCheckTest, ThePageCountComesFromTheFirstReadOfPageOne) {
         const char* what;
         int administrators;
         std::optional<std::pair<int, std::string>> page;  // a page of its own: number, body
-        bool loggedIn = true;
         std::vector<std::string> targets;
         std::size_t rows;
     } const cases[] = {
-        {"one page", 5, std::nullopt, true, PageTargets({1, 1}), 5},
-        {"no administrator", 0, std::nullopt, true, PageTargets({1, 1}), 0},
+        {"one page", 5, std::nullopt, PageTargets({1, 1}), 5},
+        {"no administrator", 0, std::nullopt, PageTargets({1, 1}), 0},
         {"a later page with another count", 45, std::pair{2, std::string("<span>共 9 页</span>")},
-         true, PageTargets({1, 1, 2, 3}), 25},
-        {"a first page without the pager", 45, std::pair{1, std::string("<html></html>")}, true,
+         PageTargets({1, 1, 2, 3}), 25},
+        {"a first page without the pager", 45, std::pair{1, std::string("<html></html>")},
          PageTargets({1}), 0},
-        {"not logged in: the login page", 45, std::nullopt, false, PageTargets({1}), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         site_.SetData(AdminRoom(c.administrators));
         site_.ClearPages();
         if (c.page) site_.SetPage(kPage + std::to_string(c.page->first), c.page->second);
-        if (!c.loggedIn) ClearCookieStore();
         site_.ClearRequests();
         window_.Status(StatusBarId("状态条2")).SetText("");
 

@@ -82,18 +82,6 @@ TEST_F(CliAdminTest, EachGrantReplyHasItsMessageAndExitCode) {
     }
     EXPECT_TRUE(IsAdministrator("小明"));
     EXPECT_FALSE(IsAdministrator("ab"));
-
-    // Without a session the site answers with its login page, which no rule knows: the start
-    // of it is shown on one line.
-    site_.ClearFaults();
-    Run({"logout"});
-    const CliRun unknown = Run({"grant", "小明", "--yes"});
-    EXPECT_EQ(unknown.code, 1);
-    EXPECT_TRUE(unknown.err.starts_with(
-        "roomdesk-cli: no session is kept; log in first (roomdesk-cli login)\n"
-        "roomdesk-cli: the site's reply matches no known answer: <!DOCTYPE html>  <html>"))
-        << unknown.err;
-    EXPECT_EQ(std::count(unknown.err.begin(), unknown.err.end(), '\n'), 2);
 }
 
 TEST_F(CliAdminTest, RemovalEndsWithTheWindowsMessageOnceTheSiteAnswered) {

@@ -52,8 +52,8 @@ TEST_F(CliLoginTest, TheCaptchaDigitsLogInAndTheSessionServesTheNextRunsUntilLog
     EXPECT_EQ(logout.err, "Logged out.\n");
     EXPECT_FALSE(fs::exists(Jar()));
     const CliRun after = Run({"rank", "day", "--format", "csv"});
-    EXPECT_EQ(after.out, "rank,label,nickname,total\r\n");
-    EXPECT_EQ(after.err, "roomdesk-cli: no session is kept; log in first (roomdesk-cli login)\n");
+    EXPECT_EQ(after.code, 4);
+    EXPECT_EQ(after.out, "");
     EXPECT_FALSE(fs::exists(Jar()));
     EXPECT_EQ(Run({"logout"}).err, "No session was kept.\n");
 }
@@ -113,6 +113,7 @@ TEST_F(CliLoginTest, NicknameAndPasswordComeFromTheSettingsElseTheyAreAsked) {
 }
 
 TEST_F(CliLoginTest, ASiteThatCannotBeReachedEndsEveryCommandWithThree) {
+    LogIn();  // a session is kept: the commands ask the site
     const std::string closed = site::ClosedSiteAddress();
     const std::initializer_list<std::string> commands[] = {
         {"--site", closed, "login", "--nickname", "demo", "--password", "demo123"},

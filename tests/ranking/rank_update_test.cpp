@@ -260,27 +260,6 @@ TEST_F(RankingSiteTest, ShowsTheTopTenOfEachPeriod) {
     }
 }
 
-TEST_F(RankingSiteTest, PagesOfAVisitorWhoIsNotLoggedIn) {
-    ServeGifts(ManyGifts(5));
-    ClearCookieStore();
-
-    // The day reads the plain page, lists nothing and stops: the ranking stays.
-    ShowEarlierRanking(kDayPeriod);
-    RunUpdate(kDayPeriod);
-    EXPECT_EQ(ProfitTargets(), (std::vector<std::string>{ProfitTarget(1, 0), kPlain}));
-    EXPECT_EQ(StatusText(), A("正在更新今日排行榜数据！"));
-    EXPECT_EQ(ListRows(kDayPeriod.page.shownList), EarlierRanking());
-    EXPECT_TRUE(Pauses().empty());
-
-    // The week finds no count and finishes over the seed row alone.
-    site_.ClearRequests();
-    ShowEarlierRanking(kWeekPeriod);
-    RunUpdate(kWeekPeriod);
-    EXPECT_EQ(ProfitTargets(), (std::vector<std::string>{ProfitTarget(2, 1)}));
-    EXPECT_EQ(ListRows(kWeekPeriod.page.shownList), TenRows({{A("第一名"), "", ""}}));
-    EXPECT_EQ(StatusText(), A("更新完毕！"));
-}
-
 TEST_F(RankingSiteTest, RequestsCarryTheDateOfEachUpdate) {
     ServeGifts(ManyGifts(25));
     today_ = "2024-06-03";

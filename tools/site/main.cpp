@@ -1,5 +1,5 @@
 // roomdesk-site: the stand-in live-streaming site as a program of its own.
-//   roomdesk-site [--host HOST] [--port PORT] [--data FILE.json] [--test]
+//   roomdesk-site [--host HOST] [--port PORT] [--data FILE.json] [--logged-out FORM] [--test]
 // Prints its base address "http://HOST:PORT" as the first line and serves until SIGINT/SIGTERM.
 
 #include <signal.h>
@@ -13,11 +13,14 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: roomdesk-site [--host HOST] [--port PORT] [--data FILE.json] [--test]\n"
+    std::cerr << "usage: roomdesk-site [--host HOST] [--port PORT] [--data FILE.json]\n"
+                 "                     [--logged-out FORM] [--test]\n"
                  "  --host  address to listen on (default 127.0.0.1)\n"
                  "  --port  port to listen on (default 0: a free one)\n"
                  "  --data  the site's accounts, gifts and administrators as JSON\n"
                  "          (default: the demo room, account demo / demo123)\n"
+                 "  --logged-out  how a visitor who is not logged in is answered: page (the\n"
+                 "          login page, the default), redirect (to it), 401 or 403\n"
                  "  --test  serve the control endpoints under /__test/\n";
     return 2;
 }
@@ -29,6 +32,7 @@ int main(int argc, char** argv) {
     int port = 0;
     std::string dataFile;
     bool test = false;
+    roomdesk::site::LoggedOutForm loggedOut = roomdesk::site::LoggedOutForm::kLoginPage;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -41,6 +45,8 @@ int main(int argc, char** argv) {
             port = static_cast<int>(value);
         } else if (arg == "--data" && hasValue) {
             dataFile = argv[++i];
+        } else if (arg == "--logged-out" && hasValue) {
+            if (!roomdesk::site::LoggedOutFormNamed(argv[++i], loggedOut)) return Usage();
         } else if (arg == "--test") {
             test = true;
         } else {
@@ -70,6 +76,7 @@ int main(int argc, char** argv) {
 
     roomdesk::site::StandInSite site(std::move(data));
     site.EnableTestEndpoints(test);
+    site.SetLoggedOutForm(loggedOut);
     const int bound = site.Start(host, port);
     if (bound < 0) {
         std::cerr << "roomdesk-site: cannot listen on " << host << ":" << port << "\n";

@@ -59,6 +59,22 @@ void SplitTarget(const std::string& target, std::string& path, std::string& quer
 
 }  // namespace
 
+bool LoggedOutFormNamed(const std::string& name, LoggedOutForm& form) {
+    static const std::pair<const char*, LoggedOutForm> kNames[] = {
+        {"page", LoggedOutForm::kLoginPage},
+        {"redirect", LoggedOutForm::kRedirect},
+        {"401", LoggedOutForm::kUnauthorized},
+        {"403", LoggedOutForm::kForbidden},
+    };
+    for (const auto& [known, value] : kNames) {
+        if (name == known) {
+            form = value;
+            return true;
+        }
+    }
+    return false;
+}
+
 SiteState::SiteState(SiteData data) : data_(std::move(data)), random_(std::random_device{}()) {}
 
 std::string SiteState::RandomHex(int bytes) {
@@ -97,12 +113,43 @@ Reply SiteState::Route(const Incoming& request, const std::string& visitor) {
     SplitTarget(request.target, path, query);
     if (path == "/member/login/captcha") return Captcha(visitor);
     if (path == "/member/login/ajax") return Login(request, visitor);
+    if (path == kLoginPagePath) return HtmlReply(LoginPage());
 
     const bool member = path == "/" || path == "/room/my" || path.rfind("/room/my/", 0) == 0;
     if (!member) return NotFound();
     const auto session = sessions_.find(ValueOf(request.cookies, kLoginCookie));
-    if (session == sessions_.end()) return HtmlReply(LoginPage());
+    if (session == sessions_.end()) return LoggedOut();
     return Member(request, session->second);
+}
+
+Reply SiteState::LoggedOut() const {
+    Reply reply = HtmlReply(LoginPage());
+    switch (loggedOutForm_) {
+        case LoggedOutForm::kLoginPage:
+            break;
+        case LoggedOutForm::kRedirect:
+            reply.status = 302;
+            reply.headers.emplace_back("Location", kLoginPagePath);
+            reply.body.clear();
+            break;
+        case LoggedOutForm::kUnauthorized:
+            reply.status = 401;
+            break;
+        case LoggedOutForm::kForbidden:
+            reply.status = 403;
+            break;
+    }
+    return reply;
+}
+
+void SiteState::SetLoggedOutForm(LoggedOutForm form) {
+    std::lock_guard lock(mutex_);
+    loggedOutForm_ = form;
+}
+
+void SiteState::EndAllSessions() {
+    std::lock_guard lock(mutex_);
+    sessions_.clear();
 }
 
 Reply SiteState::Member(const Incoming& request, Session& session) {

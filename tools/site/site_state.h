@@ -11,6 +11,20 @@
 
 namespace roomdesk::site {
 
+// How a member page or form answers a visitor who is not logged in.
+enum class LoggedOutForm {
+    kLoginPage,     // HTTP 200 with the login page (the default)
+    kRedirect,      // HTTP 302 to kLoginPagePath, which shows the login page
+    kUnauthorized,  // HTTP 401 with the login page
+    kForbidden,     // HTTP 403 with the login page
+};
+
+// Where the login page lives on its own.
+inline constexpr const char* kLoginPagePath = "/member/login";
+
+// The form named "page", "redirect", "401" or "403"; false for any other name.
+bool LoggedOutFormNamed(const std::string& name, LoggedOutForm& form);
+
 // A request as the site's logic sees it.
 struct Incoming {
     std::string target;  // path and query as received
@@ -46,6 +60,11 @@ public:
     void SetPage(std::string pathAndQuery, std::string body);
     void ClearPages();
 
+    void SetLoggedOutForm(LoggedOutForm form);
+    // Forgets every login: from now on each member page and form gets the logged-out answer
+    // until the visitor logs in again.
+    void EndAllSessions();
+
 private:
     struct Session {
         std::string account;
@@ -53,6 +72,7 @@ private:
     };
 
     Reply Route(const Incoming& request, const std::string& visitor);
+    Reply LoggedOut() const;
     Reply Captcha(const std::string& visitor);
     Reply Login(const Incoming& request, const std::string& visitor);
     Reply Member(const Incoming& request, Session& session);
@@ -76,6 +96,7 @@ private:
     std::vector<std::size_t> newestFirst_;
     bool newestFirstKnown_ = false;  // false: the gifts changed since newestFirst_ was sorted
     std::string lastCaptcha_;
+    LoggedOutForm loggedOutForm_ = LoggedOutForm::kLoginPage;
     std::mt19937 random_;
 };
 

@@ -114,6 +114,9 @@ struct StandInSite::Impl {
     std::unique_ptr<RecordingServer> server;
     std::thread listener;
     int port = -1;
+    std::unique_ptr<httplib::SSLServer> tlsServer;
+    std::thread tlsListener;
+    int tlsPort = -1;
 };
 
 std::optional<Fault> StandInSite::Impl::TakeFault(const std::string& target) {
@@ -136,6 +139,11 @@ void StandInSite::Impl::Handle(const httplib::Request& req, httplib::Response& r
     RecordedRequest recorded{
         req.method, req.target, RecordingServer::CurrentRawHead(), {}, req.body};
     recorded.headers = HeaderLines(recorded.rawHead);
+    // The TLS front reads its requests through httplib's own stream: no raw head, only the
+    // parsed headers, in httplib's order and letter case.
+    if (recorded.rawHead.empty()) {
+        for (const auto& [name, value] : req.headers) recorded.headers.emplace_back(name, value);
+    }
     NameValues cookies;
     for (const auto& [name, value] : recorded.headers) {
         if (SameLetters(name, "Cookie")) {
@@ -226,6 +234,16 @@ void StandInSite::Impl::HandleTestEndpoint(const httplib::Request& req, httplib:
     } else if (path == "/__test/faults/clear" && req.method == "POST") {
         std::lock_guard lock(mutex);
         faults.clear();
+    } else if (path == "/__test/sessions/end" && req.method == "POST") {
+        state.EndAllSessions();
+    } else if (path == "/__test/logged-out" && req.method == "POST") {
+        LoggedOutForm form{};
+        if (!LoggedOutFormNamed(req.body, form)) {
+            res.status = 400;
+            res.set_content("page, redirect, 401 or 403", "text/plain");
+            return;
+        }
+        state.SetLoggedOutForm(form);
     } else {
         res.status = 404;
     }
@@ -266,7 +284,48 @@ int StandInSite::Start(const std::string& host, int port) {
     return bound;
 }
 
+int StandInSite::StartTls(const std::string& certFile, const std::string& keyFile,
+                          const std::string& host) {
+    StopTls();
+    auto server = std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str());
+    if (!server->is_valid()) return -1;
+    server->new_task_queue = [] { return new httplib::ThreadPool(kHandlerThreads); };
+    // One request a connection: httplib's own server would hold its stop until an idle
+    // keep-alive connection timed out.
+    server->set_keep_alive_max_count(1);
+    Impl* impl = impl_.get();
+    const auto handler = [impl](const httplib::Request& req, httplib::Response& res) {
+        impl->Handle(req, res);
+    };
+    server->Get(".*", handler);
+    server->Post(".*", handler);
+    const int bound = server->bind_to_any_port(host);
+    if (bound <= 0) return -1;
+    httplib::SSLServer* raw = server.get();
+    impl_->tlsServer = std::move(server);
+    impl_->tlsListener = std::thread([raw] { raw->listen_after_bind(); });
+    while (!raw->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::lock_guard lock(impl_->mutex);
+    impl_->tlsPort = bound;
+    return bound;
+}
+
+void StandInSite::StopTls() {
+    if (!impl_->tlsServer) return;
+    impl_->tlsServer->stop();
+    if (impl_->tlsListener.joinable()) impl_->tlsListener.join();
+    impl_->tlsServer.reset();
+    std::lock_guard lock(impl_->mutex);
+    impl_->tlsPort = -1;
+}
+
+std::string StandInSite::TlsBaseUrl() const {
+    std::lock_guard lock(impl_->mutex);
+    return "https://127.0.0.1:" + std::to_string(impl_->tlsPort);
+}
+
 void StandInSite::Stop() {
+    StopTls();
     if (!impl_->server) return;
     {
         std::lock_guard lock(impl_->mutex);
@@ -322,6 +381,8 @@ void StandInSite::SetPage(std::string pathAndQuery, std::string body) {
     impl_->state.SetPage(std::move(pathAndQuery), std::move(body));
 }
 void StandInSite::ClearPages() { impl_->state.ClearPages(); }
+void StandInSite::SetLoggedOutForm(LoggedOutForm form) { impl_->state.SetLoggedOutForm(form); }
+void StandInSite::EndAllSessions() { impl_->state.EndAllSessions(); }
 
 std::string ClosedSiteAddress() {
     StandInSite gone{SiteData{}};

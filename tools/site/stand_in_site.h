@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "site/site_data.h"
+#include "site/site_state.h"
 
 namespace roomdesk::site {
 
@@ -59,6 +60,14 @@ public:
     int Port() const;
     std::string BaseUrl() const;  // "http://127.0.0.1:<port>"
 
+    // Serves the same site over TLS as well, on a port of its own, with the certificate chain
+    // and the private key of these PEM files. Gives the bound port, -1 on failure. Stop() ends
+    // it too.
+    int StartTls(const std::string& certFile, const std::string& keyFile,
+                 const std::string& host = "127.0.0.1");
+    void StopTls();
+    std::string TlsBaseUrl() const;  // "https://127.0.0.1:<port>"
+
     // Every GET, HEAD and POST in arrival order, faulted ones included, except those of the test
     // endpoints while they are enabled.
     std::vector<RecordedRequest> Requests() const;
@@ -79,11 +88,19 @@ public:
     void SetPage(std::string pathAndQuery, std::string body);
     void ClearPages();
 
+    // How member pages and forms answer a visitor who is not logged in.
+    void SetLoggedOutForm(LoggedOutForm form);
+    // Ends every session at once, as the site does after a while: each logged-in visitor gets
+    // the logged-out answer from now on, until it logs in again.
+    void EndAllSessions();
+
     // The control endpoints under "/__test/" (off by default):
     //   GET  /__test/captcha          the captcha digits of the requesting visitor (text)
     //   GET  /__test/requests         the request log as JSON; POST /__test/requests/clear
     //   POST /__test/faults           adds the fault given as JSON (the Fault field names)
     //   POST /__test/faults/clear
+    //   POST /__test/sessions/end     EndAllSessions()
+    //   POST /__test/logged-out       SetLoggedOutForm; the body: page, redirect, 401 or 403
     void EnableTestEndpoints(bool on);
 
 private:

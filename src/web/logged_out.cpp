@@ -1,0 +1,55 @@
+#include "web/logged_out.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace roomdesk {
+
+namespace {
+
+bool IsRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The value of the response's Location header (name in any letter case), empty when none.
+std::string_view LocationOf(std::string_view rawHeaders) {
+    constexpr std::string_view kName = "location:";
+    std::size_t start = 0;
+    while (start < rawHeaders.size()) {
+        std::size_t end = rawHeaders.find("\r\n", start);
+        if (end == std::string_view::npos) end = rawHeaders.size();
+        const std::string_view line = rawHeaders.substr(start, end - start);
+        start = end + 2;
+        if (line.size() < kName.size()) continue;
+        const bool named = std::equal(kName.begin(), kName.end(), line.begin(), [](char a, char b) {
+            return a == std::tolower(static_cast<unsigned char>(b));
+        });
+        if (!named) continue;
+        std::string_view value = line.substr(kName.size());
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
+            value.remove_prefix(1);
+        }
+        return value;
+    }
+    return {};
+}
+
+bool IsLoginPage(std::string_view body) {
+    return body.find(kLoginFormMarker) != std::string_view::npos &&
+           body.find(kPasswordFieldMarker) != std::string_view::npos &&
+           body.find(kTableCellMarker) == std::string_view::npos;
+}
+
+}  // namespace
+
+bool LoggedOutAnswer(const WebResponse& response) {
+    if (!response.Answered()) return false;
+    const int status = *response.httpStatus;
+    if (status == 401 || status == 403) return true;
+    if (IsRedirect(status)) {
+        return LocationOf(response.rawHeaders).find(kLoginPathMarker) != std::string_view::npos;
+    }
+    return status == 200 && IsLoginPage(response.body);
+}
+
+}  // namespace roomdesk

@@ -203,7 +203,8 @@ ROOMDESK_TEST_SITE=$address ROOMDESK_PICTURES=$(winepath -w "$win/pictures") \
   wine "$win/tests/win32/win32_window_test.exe" --gtest_filter='*PicturesOfThePages' >/dev/null ||
   fail "no pictures of the Win32 window"
 for page in settings ranking administrators; do
-  convert "$win/pictures/$page.bmp" "$win/pictures/win32-window-$page.png"
+  # The whole screen, black but for the window: cut to the window.
+  convert "$win/pictures/$page.bmp" -trim +repage "$win/pictures/win32-window-$page.png"
   rm "$win/pictures/$page.bmp"
 done
 echo "== Win32 window tests and pictures (build-windows/pictures) in $((SECONDS - start)) s"

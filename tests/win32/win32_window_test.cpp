@@ -387,19 +387,18 @@ TEST_F(Win32WindowTest, TheRealMessageBoxAndPopupMenu) {
 namespace roomdesk {
 namespace {
 
-// The window's pixels on the screen as a 24-bit BMP file.
-bool SaveWindowPicture(HWND hwnd, const std::filesystem::path& file) {
-    RedrawWindow(hwnd, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    RECT place;
-    GetWindowRect(hwnd, &place);
-    const int width = place.right - place.left;
-    const int height = place.bottom - place.top;
+// The screen, on which the window is the only thing drawn, as a 24-bit BMP file; the script crops
+// the black around the window. (The screen's pixels at the window's rectangle lie off by the frame
+// that no window manager draws.)
+bool SavePicture(const std::filesystem::path& file) {
+    GdiFlush();
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
     SelectObject(memory, old);
     BITMAPINFOHEADER info{};
     info.biSize = sizeof(info);
@@ -432,18 +431,24 @@ TEST_F(Win32WindowTest, PicturesOfThePages) {
     const char* folder = std::getenv("ROOMDESK_PICTURES");
     if (!folder) GTEST_SKIP() << "ROOMDESK_PICTURES names no folder";
     const std::filesystem::path pictures(folder);
+    const auto picture = [&](const char* name) {
+        RedrawWindow(window_->Frame(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        window_->Wait(1000);
+        EXPECT_TRUE(SavePicture(pictures / name));
+    };
     LogIn();
     ASSERT_TRUE(Update(1));
-    window_->Wait(300);
-    EXPECT_TRUE(SaveWindowPicture(window_->Frame(), pictures / "ranking.bmp"));
+    picture("ranking.bmp");
+    SelectRow(kWeekPage.shownList.name, 1);
+    Choose(kWeekPage.shownList.name, "&赐予房管");
+    EXPECT_EQ(NextMessage(), "谢主隆恩！！！");
     SelectTab(kMainTabs.name, 2);
     Choose(kRosterList.name, "检查后宫");
     ASSERT_TRUE(WaitFor([&] { return StatusText(kRosterStatus.name) == "后宫检查完毕！"; }));
-    window_->Wait(300);
-    EXPECT_TRUE(SaveWindowPicture(window_->Frame(), pictures / "administrators.bmp"));
+    picture("administrators.bmp");
     SelectTab(kMainTabs.name, 0);
-    window_->Wait(300);
-    EXPECT_TRUE(SaveWindowPicture(window_->Frame(), pictures / "settings.bmp"));
+    picture("settings.bmp");
 }
 
 }  // namespace

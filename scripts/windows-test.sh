@@ -65,7 +65,6 @@ for font in SimSun "Microsoft YaHei" "Microsoft YaHei UI" PMingLiU "MS UI Gothic
 done
 wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
   /v "Tahoma Bold" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
-wineserver -w
 echo "== Wine prefix ready in $((SECONDS - start)) s"
 
 start=$SECONDS

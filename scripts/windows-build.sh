@@ -24,6 +24,8 @@ packages=(
   googletest libcli11-dev nlohmann-json3-dev icu-devtools
   # The Win32 window's tests and pictures under Wine: a display, fonts for Chinese.
   xvfb xauth fonts-wine fonts-wqy-microhei imagemagick
+  # The installer.
+  nsis
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -158,3 +160,9 @@ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DROOMDESK_WINDOWS_PREFIX="$prefix"
 cmake --build "$out" -j "$jobs"
 echo "== roomdesk built for Windows in $((SECONDS - start)) s"
+
+start=$SECONDS
+version=$(sed -n 's/^project(roomdesk VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+makensis -V2 -INPUTCHARSET UTF8 -DBUILD="$out" -DOUT="$out/roomdesk-setup.exe" \
+  -DVERSION="$version" packaging/windows/roomdesk.nsi
+echo "== installer build-windows/roomdesk-setup.exe ($(stat -c %s "$out/roomdesk-setup.exe") bytes) in $((SECONDS - start)) s"

@@ -7,7 +7,9 @@
 #    removal and a site that cannot be reached. Their outputs and exit codes must be equal;
 # 3. the Win32 window (win32_window_test.exe) driven through the room flows against a fresh
 #    stand-in site, on an Xvfb display, with the fonts that show Chinese under Wine set up;
-# 4. the size of each Windows executable and the DLLs it imports, which must all be Windows' own.
+# 4. the installer (roomdesk-setup.exe) installed silently, the installed window started and
+#    closed, the installed CLI's --help, and a silent uninstall that leaves only the user's files;
+# 5. the size of each Windows executable and the DLLs it imports, which must all be Windows' own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -208,6 +210,45 @@ for page in settings ranking administrators; do
 done
 echo "== Win32 window tests and pictures (build-windows/pictures) in $((SECONDS - start)) s"
 
+start=$SECONDS
+echo "== the installer under Wine"
+setup=$win/roomdesk-setup.exe
+[[ -f $setup ]] || fail "missing $setup (run scripts/windows-build.sh)"
+installed="$WINEPREFIX/drive_c/Program Files/roomdesk"
+menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/roomdesk"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\roomdesk'
+wine "$setup" /S || fail "the silent install failed"
+for f in "$installed/roomdesk.exe" "$installed/roomdesk-cli.exe" "$installed/uninstall.exe" \
+  "$menu/直播间房主助手.lnk" "$menu/roomdesk.lnk"; do
+  [[ -f $f ]] || fail "the installer did not make $f"
+done
+wine reg query "$uninstall_key" /v UninstallString >/dev/null 2>&1 || fail "no uninstall entry"
+wine "C:\\Program Files\\roomdesk\\roomdesk-cli.exe" --help | grep -q '^Usage: roomdesk-cli' ||
+  fail "the installed roomdesk-cli.exe does not answer --help"
+# The installed window: shown, then closed as its close box does (WM_CLOSE), and ended.
+wine "C:\\Program Files\\roomdesk\\roomdesk.exe" &
+window_pid=$!
+for _ in $(seq 200); do
+  xwininfo -root -tree | grep -q '"roomdesk"' && break
+  sleep 0.05
+done
+xwininfo -root -tree | grep -q '"roomdesk"' || fail "the installed roomdesk.exe shows no window"
+wine taskkill /IM roomdesk.exe >/dev/null
+wait "$window_pid" || fail "the installed roomdesk.exe did not end well when closed"
+wine "C:\\Program Files\\roomdesk\\uninstall.exe" /S
+# The uninstaller runs a copy of itself from %TEMP%, which removes the folder a moment later.
+for _ in $(seq 100); do
+  [[ -e $installed || -e $menu ]] || break
+  sleep 0.1
+done
+[[ ! -e $installed && ! -e $menu ]] || fail "the uninstaller left $installed or $menu"
+! wine reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstaller left its entry"
+# The settings that the window wrote at close are the user's and stay: installed under Program
+# Files, the programs keep them in %APPDATA%\roomdesk.
+[[ -d "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/roomdesk" ]] ||
+  fail "no settings of the installed window in %APPDATA%\\roomdesk"
+echo "== installer, silent install and uninstall in $((SECONDS - start)) s"
+
 echo "== the Windows executables: size and imported DLLs"
 # What every Windows 10 has in System32; msvcrt.dll is the C runtime of mingw-w64's default.
 system_dlls='^(COMCTL32|GDI32|KERNEL32|msvcrt|WS2_32|ADVAPI32|CRYPT32|bcrypt|SHELL32|USER32|secur32|WLDAP32|ntdll|normaliz|IPHLPAPI)\.dll$'
@@ -219,4 +260,5 @@ while IFS= read -r exe; do
     grep -Eiq "$system_dlls" <<<"$dll" || fail "$exe imports $dll, which Windows does not ship"
   done <<<"$dlls"
 done < <(find "$win/tools" "$win/tests" -name '*.exe' | sort)
+printf 'roomdesk-setup.exe: %s bytes\n' "$(stat -c %s "$win/roomdesk-setup.exe")"
 echo "windows-test: passed"

@@ -310,6 +310,25 @@ TEST_F(Win32WindowTest, ATickOfTheRefreshTimerUpdatesThePeriodChosen) {
     EXPECT_TRUE(Cells(kDayPage.shownList.name).empty());
 }
 
+// Closing while an update runs: the workers end within the grace, the close returns and the
+// frame is gone.
+TEST_F(Win32WindowTest, ClosingDuringAnUpdate) {
+    LogIn();
+    SelectTab(kMainTabs.name, 1);
+    Choose(kDayPage.shownList.name, std::string(kDayPage.updateItem.text));
+    ASSERT_TRUE(WaitFor([&] { return !StatusText(kRankStatusBar.name).empty(); }));
+    const auto start = std::chrono::steady_clock::now();
+    SendMessageW(window_->Frame(), WM_CLOSE, 0, 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(window_->Closed());
+    // Within the workers' grace of three seconds.
+    EXPECT_LT(took, std::chrono::milliseconds(3500))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    // The frame is gone.
+    EXPECT_FALSE(IsWindow(window_->Frame()));
+    desk_.reset();
+}
+
 TEST_F(Win32WindowTest, SettingsAreWrittenAtCloseAndReadAtStart) {
     Type(kAccountBox.name, "小明");
     SendMessageW(window_->Frame(), WM_CLOSE, 0, 0);

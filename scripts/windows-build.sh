@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds the core, roomdesk-cli and the core's unit tests for 64-bit Windows into
+# Cross-builds the core, roomdesk-cli, the Win32 window and the tests for 64-bit Windows into
 # build-windows/, with Debian's mingw-w64. What Debian does not carry for mingw-w64 is built from
 # Debian's own source packages into build-windows/deps/prefix: PCRE2 (16-bit, with its JIT), curl
 # (HTTP and HTTPS through mbedTLS), libpng and ICU's common library with the
@@ -22,6 +22,10 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libz-mingw-w64-dev wine wine64 cmake ninja-build pkg-config dpkg-dev make curl
   googletest libcli11-dev nlohmann-json3-dev icu-devtools
+  # The Win32 window's tests and pictures under Wine: a display, fonts for Chinese.
+  xvfb xauth fonts-wine fonts-wqy-microhei imagemagick
+  # The installer.
+  nsis
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -169,3 +173,9 @@ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DROOMDESK_WINDOWS_PREFIX="$prefix"
 cmake --build "$out" -j "$jobs"
 echo "== roomdesk built for Windows in $((SECONDS - start)) s"
+
+start=$SECONDS
+version=$(sed -n 's/^project(roomdesk VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+makensis -V2 -INPUTCHARSET UTF8 -DBUILD="$out" -DOUT="$out/roomdesk-setup.exe" \
+  -DVERSION="$version" packaging/windows/roomdesk.nsi
+echo "== installer build-windows/roomdesk-setup.exe ($(stat -c %s "$out/roomdesk-setup.exe") bytes) in $((SECONDS - start)) s"

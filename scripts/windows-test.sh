@@ -8,7 +8,11 @@
 # 3. https through a TLS front with a throwaway authority's certificate: the Windows roomdesk-cli
 #    refuses the untrusted site before anything reaches it, as the Linux one does, and logs in and
 #    ranks the week once SSL_CERT_FILE names the authority;
-# 4. the size of each Windows executable and the DLLs it imports, which must all be Windows' own.
+# 4. the Win32 window (win32_window_test.exe) driven through the room flows against a fresh
+#    stand-in site, on an Xvfb display, with the fonts that show Chinese under Wine set up;
+# 5. the installer (roomdesk-setup.exe) installed silently, the installed window started and
+#    closed, the installed CLI's --help, and a silent uninstall that leaves only the user's files;
+# 6. the size of each Windows executable and the DLLs it imports, which must all be Windows' own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -23,9 +27,11 @@ work=$(mktemp -d)
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 site_pid=""
 front_pid=""
+xvfb_pid=""
 cleanup() {
   [[ -n $site_pid ]] && kill "$site_pid" 2>/dev/null || true
   [[ -n $front_pid ]] && kill "$front_pid" 2>/dev/null || true
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
   rm -rf "$work"
 }
@@ -41,11 +47,31 @@ for f in "$win/tools/cli/roomdesk-cli.exe" "$linux/tools/cli/roomdesk-cli" \
 done
 
 start=$SECONDS
+# One X display for the whole run, before Wine starts its services, so that every Wine process
+# draws on it.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s $work/display ]] && break
+  sleep 0.1
+done
+[[ -s $work/display ]] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
 # One server for every process of the run, and the prefix's own services started before any
 # test, so that none of them holds a test's output pipe open.
 mkdir -p "$WINEPREFIX"
 wineserver -p
 wineboot -i >/dev/null 2>&1
+# Chinese text: Debian's wine does not load the fonts of fonts-wine from where they are, and
+# Wine's font links name Windows fonts that are not there; copy the former and map the latter
+# to WenQuanYi Micro Hei (fonts-wqy-microhei).
+cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+for font in SimSun "Microsoft YaHei" "Microsoft YaHei UI" PMingLiU "MS UI Gothic"; do
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /d "WenQuanYi Micro Hei" /f \
+    >/dev/null 2>&1
+done
+wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+  /v "Tahoma Bold" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
 echo "== Wine prefix ready in $((SECONDS - start)) s"
 
 start=$SECONDS
@@ -53,11 +79,12 @@ echo "== the core's unit tests under Wine"
 ctest --test-dir "$win" --output-on-failure --timeout 300 -j 2
 echo "== core tests under Wine in $((SECONDS - start)) s"
 
-# Starts a fresh stand-in site with the demo data and the test endpoints; sets $address.
+# Starts a fresh stand-in site with the test endpoints and the demo data, or the site's other
+# arguments given; sets $address.
 start_site() {
   [[ -n $site_pid ]] && kill "$site_pid" 2>/dev/null && wait "$site_pid" 2>/dev/null || true
   : >"$work/site.txt"
-  "$linux/tools/site/roomdesk-site" --test >"$work/site.txt" 2>&1 &
+  "$linux/tools/site/roomdesk-site" --test "$@" >"$work/site.txt" 2>&1 &
   site_pid=$!
   address=""
   for _ in $(seq 100); do
@@ -253,9 +280,82 @@ kill "$front_pid" 2>/dev/null && wait "$front_pid" 2>/dev/null || true
 front_pid=""
 echo "== https checked in $((SECONDS - start)) s"
 
+start=$SECONDS
+echo "== the Win32 window under Wine, against the stand-in site"
+# The room of the window's tests: viewer N gives 13 - N gifts today; one administrator.
+twelve_viewers() {
+  local today viewer gift gifts=()
+  today=$(date +%F)
+  for viewer in $(seq 12); do
+    for gift in $(seq 0 $((12 - viewer))); do
+      gifts+=("{\"viewer\": \"观众$viewer\", \"date\": \"$today\"}")
+    done
+  done
+  local IFS=,
+  echo "{\"accounts\": [{\"nickname\": \"demo\", \"password\": \"demo123\"}],"
+  echo " \"gifts\": [${gifts[*]}],"
+  echo " \"administrators\": [{\"uid\": \"7\", \"nickname\": \"老房管\", \"appointed\": \"2016-05-06 07:08:09\"}]}"
+}
+twelve_viewers >"$work/twelve-viewers.json"
+start_site --data "$work/twelve-viewers.json"
+ROOMDESK_TEST_SITE=$address wine "$win/tests/win32/win32_window_test.exe" ||
+  fail "the Win32 window's tests failed"
+# The pictures of the three pages (docs/win32-window-*.png are copies of them).
+start_site --data "$work/twelve-viewers.json"
+rm -rf "$win/pictures"
+mkdir -p "$win/pictures"
+ROOMDESK_TEST_SITE=$address ROOMDESK_PICTURES=$(winepath -w "$win/pictures") \
+  wine "$win/tests/win32/win32_window_test.exe" --gtest_filter='*PicturesOfThePages' >/dev/null ||
+  fail "no pictures of the Win32 window"
+for page in settings ranking administrators; do
+  # The whole screen, black but for the window: cut to the window.
+  convert "$win/pictures/$page.bmp" -trim +repage "$win/pictures/win32-window-$page.png"
+  rm "$win/pictures/$page.bmp"
+done
+echo "== Win32 window tests and pictures (build-windows/pictures) in $((SECONDS - start)) s"
+
+start=$SECONDS
+echo "== the installer under Wine"
+setup=$win/roomdesk-setup.exe
+[[ -f $setup ]] || fail "missing $setup (run scripts/windows-build.sh)"
+installed="$WINEPREFIX/drive_c/Program Files/roomdesk"
+menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/roomdesk"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\roomdesk'
+wine "$setup" /S || fail "the silent install failed"
+for f in "$installed/roomdesk.exe" "$installed/roomdesk-cli.exe" "$installed/uninstall.exe" \
+  "$menu/直播间房主助手.lnk" "$menu/roomdesk.lnk"; do
+  [[ -f $f ]] || fail "the installer did not make $f"
+done
+wine reg query "$uninstall_key" /v UninstallString >/dev/null 2>&1 || fail "no uninstall entry"
+wine "C:\\Program Files\\roomdesk\\roomdesk-cli.exe" --help | grep -q '^Usage: roomdesk-cli' ||
+  fail "the installed roomdesk-cli.exe does not answer --help"
+# The installed window: shown, then closed as its close box does (WM_CLOSE), and ended.
+wine "C:\\Program Files\\roomdesk\\roomdesk.exe" &
+window_pid=$!
+for _ in $(seq 200); do
+  xwininfo -root -tree | grep -q '"roomdesk"' && break
+  sleep 0.05
+done
+xwininfo -root -tree | grep -q '"roomdesk"' || fail "the installed roomdesk.exe shows no window"
+wine taskkill /IM roomdesk.exe >/dev/null
+wait "$window_pid" || fail "the installed roomdesk.exe did not end well when closed"
+wine "C:\\Program Files\\roomdesk\\uninstall.exe" /S
+# The uninstaller runs a copy of itself from %TEMP%, which removes the folder a moment later.
+for _ in $(seq 100); do
+  [[ -e $installed || -e $menu ]] || break
+  sleep 0.1
+done
+[[ ! -e $installed && ! -e $menu ]] || fail "the uninstaller left $installed or $menu"
+! wine reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstaller left its entry"
+# The settings that the window wrote at close are the user's and stay: installed under Program
+# Files, the programs keep them in %APPDATA%\roomdesk.
+[[ -d "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/roomdesk" ]] ||
+  fail "no settings of the installed window in %APPDATA%\\roomdesk"
+echo "== installer, silent install and uninstall in $((SECONDS - start)) s"
+
 echo "== the Windows executables: size and imported DLLs"
 # What every Windows 10 has in System32; msvcrt.dll is the C runtime of mingw-w64's default.
-system_dlls='^(KERNEL32|msvcrt|WS2_32|ADVAPI32|CRYPT32|bcrypt|SHELL32|USER32|secur32|WLDAP32|ntdll|normaliz|IPHLPAPI)\.dll$'
+system_dlls='^(COMCTL32|GDI32|KERNEL32|msvcrt|WS2_32|ADVAPI32|CRYPT32|bcrypt|SHELL32|USER32|secur32|WLDAP32|ntdll|normaliz|IPHLPAPI)\.dll$'
 while IFS= read -r exe; do
   printf '%s: %s bytes\n' "${exe#"$win"/}" "$(stat -c %s "$exe")"
   dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')
@@ -264,4 +364,5 @@ while IFS= read -r exe; do
     grep -Eiq "$system_dlls" <<<"$dll" || fail "$exe imports $dll, which Windows does not ship"
   done <<<"$dlls"
 done < <(find "$win/tools" "$win/tests" -name '*.exe' | sort)
+printf 'roomdesk-setup.exe: %s bytes\n' "$(stat -c %s "$win/roomdesk-setup.exe")"
 echo "windows-test: passed"

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QThread>
 #include <QTimer>
 #include <chrono>
 
@@ -18,68 +17,18 @@ constexpr QEvent::Type kRunQueued = QEvent::User;
 
 }  // namespace
 
-WindowThread::WindowThread() : anchor_(*this) {}
-
-bool WindowThread::OnThread() const { return QThread::currentThread() == anchor_.thread(); }
-
-bool WindowThread::Dispatch(const std::function<void()>& call) {
-    if (OnThread()) {
-        call();
-        return true;
-    }
-    Queued queued{call};
-    std::unique_lock lock(mutex_);
-    if (closing_) return false;
-    queue_.push_back(&queued);
-    // Posted under the lock, so the event is made before the window's thread can take the lock
-    // to read it.
-    QCoreApplication::postEvent(&anchor_, new QEvent(kRunQueued));
-    answered_.wait(lock, [&] { return queued.answered; });
-    return queued.ran;
-}
+WindowThread::WindowThread()
+    : WindowCalls([this] {
+          // An event posted per call; it only wakes the window's thread.
+          QCoreApplication::postEvent(&anchor_, new QEvent(kRunQueued));
+      }),
+      anchor_(*this) {}
 
 bool WindowThread::Anchor::event(QEvent* event) {
-    return owner_.RunFirstQueued(*event) || QObject::event(event);
-}
-
-bool WindowThread::RunFirstQueued(const QEvent& event) {
-    Queued* queued = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        // Read under the lock: the event was made on the posting thread, and only our lock shows
-        // that hand-over to ThreadSanitizer.
-        if (event.type() != kRunQueued) return false;
-        if (queue_.empty()) return true;  // refused by DrainPending already
-        queued = queue_.front();
-        queue_.pop_front();
-        if (closing_) {
-            Answer(*queued, false);
-            return true;
-        }
-    }
-    ++runningForeign_;
-    queued->call();
-    --runningForeign_;
-    std::lock_guard lock(mutex_);
-    Answer(*queued, true);
-    return true;
-}
-
-void WindowThread::Answer(Queued& queued, bool ran) {
-    queued.answered = true;
-    queued.ran = ran;
-    answered_.notify_all();
-}
-
-void WindowThread::BeginClosing() {
-    std::lock_guard lock(mutex_);
-    closing_ = true;
-}
-
-void WindowThread::DrainPending() {
-    std::lock_guard lock(mutex_);
-    for (Queued* queued : queue_) Answer(*queued, false);
-    queue_.clear();
+    // The event was made on the posting thread: its type is read under the queue's lock, which
+    // shows that hand-over to ThreadSanitizer.
+    return owner_.RunFirstQueued([event] { return event->type() == kRunQueued; }) ||
+           QObject::event(event);
 }
 
 void WindowThread::Yield() {

@@ -1,0 +1,60 @@
+#include "toolkit/window_calls.h"
+
+namespace roomdesk {
+
+WindowCalls::WindowCalls(std::function<void()> wake)
+    : owner_(std::this_thread::get_id()), wake_(std::move(wake)) {}
+
+bool WindowCalls::Dispatch(const std::function<void()>& call) {
+    if (OnThread()) {
+        call();
+        return true;
+    }
+    Queued queued{call};
+    std::unique_lock lock(mutex_);
+    if (closing_) return false;
+    queue_.push_back(&queued);
+    wake_();
+    answered_.wait(lock, [&] { return queued.answered; });
+    return queued.ran;
+}
+
+bool WindowCalls::RunFirstQueued(const std::function<bool()>& isWakeUp) {
+    Queued* queued = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (!isWakeUp()) return false;
+        if (queue_.empty()) return true;  // refused by DrainPending already
+        queued = queue_.front();
+        queue_.pop_front();
+        if (closing_) {
+            Answer(*queued, false);
+            return true;
+        }
+    }
+    ++runningForeign_;
+    queued->call();
+    --runningForeign_;
+    std::lock_guard lock(mutex_);
+    Answer(*queued, true);
+    return true;
+}
+
+void WindowCalls::Answer(Queued& queued, bool ran) {
+    queued.answered = true;
+    queued.ran = ran;
+    answered_.notify_all();
+}
+
+void WindowCalls::BeginClosing() {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+}
+
+void WindowCalls::DrainPending() {
+    std::lock_guard lock(mutex_);
+    for (Queued* queued : queue_) Answer(*queued, false);
+    queue_.clear();
+}
+
+}  // namespace roomdesk

@@ -1,0 +1,474 @@
+// The Win32 window end to end against the stand-in site, driven with the window messages that a
+// user's clicks and keys cause: log in (Enter on the captcha box), update each period from its
+// popup menu, grant a viewer, check the roster and remove the viewer, a tick of the refresh timer,
+// and the settings written at close and read at the next start. The popup menus and message boxes
+// are answered by a chooser and a shower injected into the window; the real TrackPopupMenu and
+// MessageBoxW are run once each. The site's address comes in ROOMDESK_TEST_SITE.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "form/main_window_layout.h"
+#include "ranking/rank_period.h"
+#include "text/encoding.h"
+#include "web/web_request.h"
+#include "web/web_session.h"
+#include "win32/win32_desk.h"
+#include "win32/win32_text.h"
+#include "win32/windows_api.h"
+
+namespace roomdesk {
+namespace {
+
+std::string SiteAddress() {
+    const char* address = std::getenv("ROOMDESK_TEST_SITE");
+    return address ? address : "";
+}
+
+class Win32WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES |
+                                                            ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES |
+                                                            ICC_BAR_CLASSES};
+        InitCommonControlsEx(&controls);
+        InitWeb();
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(SiteAddress().empty()) << "ROOMDESK_TEST_SITE names no site";
+        AllowTransfers();
+        ClearCookieStore();
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("roomdesk-win32-" + std::to_string(GetCurrentProcessId()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        Start();
+    }
+
+    void TearDown() override {
+        desk_.reset();
+        std::filesystem::remove_all(folder_);
+    }
+
+    // A fresh window over the same settings file, with the chooser and the shower injected.
+    void Start() {
+        desk_.reset();
+        desk_ =
+            std::make_unique<Win32Desk>(ShellConfig{folder_ / "settings.ini", Text(SiteAddress())});
+        window_ = &desk_->Window();
+        window_->SetMessageBoxShower(
+            [this](HWND, const std::wstring& text, const std::wstring& caption) {
+                EXPECT_EQ(WideToUtf8(caption), "信息：");
+                messages_.push_back(WideToUtf8(text));
+            });
+        window_->SetMenuChooser([this](HMENU menu, HWND, POINT) -> UINT {
+            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                wchar_t text[64] = {};
+                GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+                if (WideToUtf8(text) == choice_) return GetMenuItemID(menu, i);
+            }
+            ADD_FAILURE() << "the menu has no item " << choice_;
+            return 0;
+        });
+        window_->Show();
+    }
+
+    HWND H(std::string_view name) {
+        HWND hwnd = window_->Handle(name);
+        EXPECT_NE(hwnd, nullptr) << name;
+        return hwnd;
+    }
+
+    // Waits, serving the window, until `done` holds; false after `ms` without.
+    bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            window_->Wait(20);
+        }
+        return true;
+    }
+
+    std::string NextMessage() {
+        if (!WaitFor([&] { return !messages_.empty(); })) return "(no message)";
+        std::string text = messages_.front();
+        messages_.erase(messages_.begin());
+        return text;
+    }
+
+    // Types the text into the control as the keyboard does, one WM_CHAR per UTF-16 unit.
+    void Type(std::string_view name, std::string_view utf8) {
+        for (wchar_t unit : Utf8ToWide(utf8)) SendMessageW(H(name), WM_CHAR, unit, 1);
+    }
+
+    std::string WindowTextOf(std::string_view name) {
+        wchar_t text[256] = {};
+        GetWindowTextW(H(name), text, 256);
+        return WideToUtf8(text);
+    }
+
+    std::string StatusText(std::string_view name) {
+        HWND bar = H(name);
+        wchar_t text[256] = {};
+        if (LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, 0, 0)) >= 256) return "(too long)";
+        SendMessageW(bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
+        return WideToUtf8(text);
+    }
+
+    // The list's cells as the list view holds them, row after row.
+    std::vector<std::vector<std::string>> Cells(std::string_view name) {
+        HWND list = H(name);
+        const int columns = static_cast<int>(
+            SendMessageW(reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)),
+                         HDM_GETITEMCOUNT, 0, 0));
+        std::vector<std::vector<std::string>> rows;
+        for (int row = 0; row < SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); ++row) {
+            rows.emplace_back();
+            for (int column = 0; column < columns; ++column) {
+                wchar_t text[256] = {};
+                LVITEMW item{};
+                item.iSubItem = column;
+                item.pszText = text;
+                item.cchTextMax = 256;
+                SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                             reinterpret_cast<LPARAM>(&item));
+                rows.back().push_back(WideToUtf8(text));
+            }
+        }
+        return rows;
+    }
+
+    // A click on a tab: the selection, and the notification that the click sends the parent.
+    void SelectTab(std::string_view tabName, int page) {
+        HWND tab = H(tabName);
+        SendMessageW(tab, TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
+        NMHDR header{tab, static_cast<UINT_PTR>(GetDlgCtrlID(tab)),
+                     static_cast<UINT>(TCN_SELCHANGE)};
+        SendMessageW(GetParent(tab), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    }
+
+    void SelectRow(std::string_view name, int row) {
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = 0;
+        SendMessageW(H(name), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(&state));
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(H(name), LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&state));
+    }
+
+    // The right-click's WM_CONTEXTMENU on the list, with `item` to be chosen from the menu.
+    void Choose(std::string_view list, std::string_view item) {
+        choice_ = item;
+        RECT place;
+        GetWindowRect(H(list), &place);
+        SendMessageW(H(list), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(H(list)),
+                     MAKELPARAM(place.left + 20, place.top + 40));
+    }
+
+    void LogIn() {
+        // The created event has fetched the captcha: its digits are the site's for our cookie.
+        ASSERT_TRUE(WaitFor([&] {
+            return SendMessageW(H(kCaptchaBox.name), STM_GETIMAGE, IMAGE_BITMAP, 0) != 0;
+        })) << "no captcha picture";
+        const WebResponse digits = WebRequest(SiteAddress() + "/__test/captcha");
+        ASSERT_TRUE(digits.Answered()) << digits.failure;
+        Type(kAccountBox.name, "demo");
+        Type(kPasswordBox.name, "demo123");
+        Type(kCaptchaTextBox.name, std::string(digits.body.begin(), digits.body.end()));
+        EXPECT_EQ(WindowTextOf(kPasswordBox.name).size(), 7u);
+        // Enter in the captcha box clicks 登录.
+        SetFocus(H(kCaptchaTextBox.name));
+        PostMessageW(H(kCaptchaTextBox.name), WM_KEYDOWN, VK_RETURN, 1);
+        EXPECT_EQ(NextMessage(), "登录成功");
+    }
+
+    // Updates the period of page `index` from its popup menu; true when the update finished.
+    bool Update(int index) {
+        const RankPeriod& period = kRankPeriods[index];
+        SelectTab(kMainTabs.name, 1);
+        SelectTab(kPeriodTabs.name, index);
+        window_->Status(kRankStatusBar).SetText(Text());
+        Choose(period.page.shownList.name, period.page.updateItem.text);
+        return WaitFor(
+            [&] { return StatusText(kRankStatusBar.name) == std::string(period.endStatus); },
+            30000);
+    }
+
+    std::filesystem::path folder_;
+    std::unique_ptr<Win32Desk> desk_;
+    Win32Window* window_ = nullptr;
+    std::vector<std::string> messages_;
+    std::string choice_;
+};
+
+TEST_F(Win32WindowTest, LogInUpdateEveryPeriodGrantCheckAndRemove) {
+    LogIn();
+    for (int index = 0; index < 4; ++index) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(Update(index)) << StatusText(kRankStatusBar.name);
+        const auto rows = Cells(kRankPeriods[index].page.shownList.name);
+        ASSERT_EQ(rows.size(), 10u);
+        EXPECT_EQ(rows[0][0], "第一名");
+        EXPECT_EQ(rows[9][0], "第十名");
+    }
+    const auto week = Cells(kWeekPage.shownList.name);
+    for (int row = 0; row < 10; ++row) {
+        EXPECT_EQ(week[row][1], "观众" + std::to_string(row + 1));
+        EXPECT_EQ(week[row][2], std::to_string(100 * (12 - row)));
+    }
+
+    SelectRow(kWeekPage.shownList.name, 1);
+    Choose(kWeekPage.shownList.name, "&赐予房管");
+    EXPECT_EQ(NextMessage(), "谢主隆恩！！！");
+
+    SelectTab(kMainTabs.name, 2);
+    Choose(kRosterList.name, "检查后宫");
+    ASSERT_TRUE(WaitFor([&] { return StatusText(kRosterStatus.name) == "后宫检查完毕！"; }));
+    const auto roster = Cells(kRosterList.name);
+    int granted = -1;
+    for (std::size_t row = 0; row < roster.size(); ++row) {
+        if (roster[row][1] == "观众2") granted = static_cast<int>(row);
+    }
+    ASSERT_GE(granted, 0);
+    SelectRow(kRosterList.name, granted);
+    Choose(kRosterList.name, "打入冷宫");
+    EXPECT_EQ(NextMessage(), "打入冷宫成功！请重新检查后宫！");
+    Choose(kRosterList.name, "检查后宫");
+    ASSERT_TRUE(WaitFor([&] { return Cells(kRosterList.name).size() == roster.size() - 1; }));
+}
+
+// Tab walks the controls of the page shown in the layout's order, never onto an off-view one;
+// Ctrl+C in a list copies its rows.
+TEST_F(Win32WindowTest, Keyboard) {
+    std::map<HWND, std::string> names;
+    for (std::string_view name :
+         {kMainTabs.name, kAccountBox.name, kPasswordBox.name, kLoginButton.name,
+          kCaptchaTextBox.name, kIntervalBox.name, kPeriodBox.name, kRefreshSwitch.name,
+          kStatusBarSwitch.name, kSkinBox.name, kSkinButton.name}) {
+        names[H(name)] = name;
+    }
+    // Tab from the tab control until a control comes round again.
+    std::string walked;
+    std::set<HWND> seen;
+    for (HWND at = H(kMainTabs.name); at && seen.insert(at).second;
+         at = GetNextDlgTabItem(window_->Frame(), at, FALSE)) {
+        walked += (names.count(at) ? names[at] : "(another control)") + " ";
+    }
+    EXPECT_EQ(walked, "选择夹1 编辑框1 编辑框2 按钮4 编辑框3 组合框2 组合框3 选择框1 选择框3 ");
+
+    window_->List(kWeekPage.shownList)
+        .SetRows({{Utf8ToAnsi("第一名"), "a\tb", "3"}, {Utf8ToAnsi("第二名"), "c", "2"}});
+    const auto copy = [&] {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        SendMessageW(H(kWeekPage.shownList.name), WM_KEYDOWN, 'C', 1);
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+        std::string copied;
+        if (!OpenClipboard(window_->Frame())) return copied;
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            copied = WideToUtf8(static_cast<const wchar_t*>(GlobalLock(data)));
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+        return copied;
+    };
+    // No row selected: every row; a tab inside a cell becomes a blank.
+    EXPECT_EQ(copy(), "第一名\ta b\t3\r\n第二名\tc\t2\r\n");
+    SelectRow(kWeekPage.shownList.name, 1);
+    EXPECT_EQ(copy(), "第二名\tc\t2\r\n");
+}
+
+TEST_F(Win32WindowTest, ATickOfTheRefreshTimerUpdatesThePeriodChosen) {
+    LogIn();
+    HWND period = H(kPeriodBox.name);
+    SendMessageW(period, CB_SETCURSEL, 3, 0);  // 季度排名
+    SendMessageW(GetParent(period), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(period), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(period));
+    SendMessageW(H(kRefreshSwitch.name), BM_CLICK, 0, 0);
+    EXPECT_EQ(StatusText(kRankStatusBar.name), "已开启定时更新");
+    ASSERT_GT(window_->Clock(kRefreshTimer).Period(), 0);
+    EXPECT_TRUE(Cells(kQuarterPage.shownList.name).empty());
+    SendMessageW(window_->Frame(), WM_TIMER, window_->TimerMessageId(kRefreshTimer), 0);
+    ASSERT_TRUE(WaitFor([&] { return StatusText(kRankStatusBar.name) == "更新完毕！"; }, 30000));
+    EXPECT_EQ(Cells(kQuarterPage.shownList.name).size(), 10u);
+    EXPECT_TRUE(Cells(kDayPage.shownList.name).empty());
+}
+
+// Closing while an update runs: the workers end within the grace, the close returns and the
+// frame is gone.
+TEST_F(Win32WindowTest, ClosingDuringAnUpdate) {
+    LogIn();
+    SelectTab(kMainTabs.name, 1);
+    Choose(kDayPage.shownList.name, std::string(kDayPage.updateItem.text));
+    ASSERT_TRUE(WaitFor([&] { return !StatusText(kRankStatusBar.name).empty(); }));
+    const auto start = std::chrono::steady_clock::now();
+    SendMessageW(window_->Frame(), WM_CLOSE, 0, 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(window_->Closed());
+    // Within the workers' grace of three seconds.
+    EXPECT_LT(took, std::chrono::milliseconds(3500))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    // The frame is gone.
+    EXPECT_FALSE(IsWindow(window_->Frame()));
+    desk_.reset();
+}
+
+TEST_F(Win32WindowTest, SettingsAreWrittenAtCloseAndReadAtStart) {
+    Type(kAccountBox.name, "小明");
+    SendMessageW(window_->Frame(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(window_->Closed());
+    EXPECT_FALSE(IsWindow(window_->Frame()));
+    ASSERT_TRUE(std::filesystem::exists(folder_ / "settings.ini"));
+    Start();
+    EXPECT_EQ(WindowTextOf(kAccountBox.name), "小明");
+}
+
+// The real MessageBoxW, answered through a CBT hook; the real TrackPopupMenu, its item chosen
+// by its '&' letter.
+HHOOK hook = nullptr;
+std::vector<std::string> boxes;
+
+LRESULT CALLBACK AnswerBox(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+        const auto dialog = reinterpret_cast<HWND>(wParam);
+        wchar_t name[16] = {};
+        GetClassNameW(dialog, name, 16);
+        if (std::wstring(name) == L"#32770") {
+            wchar_t text[256] = {};
+            wchar_t caption[64] = {};
+            GetDlgItemTextW(dialog, 0xFFFF, text, 256);
+            GetWindowTextW(dialog, caption, 64);
+            boxes.push_back(WideToUtf8(caption) + "|" + WideToUtf8(text));
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        }
+    }
+    return CallNextHookEx(hook, code, wParam, lParam);
+}
+
+std::vector<std::string> menuSeen;
+
+void CALLBACK PressMenuLetter(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    if (!menu) return;
+    KillTimer(nullptr, timer);
+    const auto items = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
+    for (int i = 0; i < GetMenuItemCount(items); ++i) {
+        wchar_t text[64] = {};
+        GetMenuStringW(items, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+        menuSeen.push_back(WideToUtf8(text));
+    }
+    PostMessageW(menu, WM_CHAR, L'赐', 1);  // the letter after the '&' of "&赐予房管"
+}
+
+TEST_F(Win32WindowTest, TheRealMessageBoxAndPopupMenu) {
+    LogIn();
+    ASSERT_TRUE(Update(1));
+    window_->SetMessageBoxShower(nullptr);
+    window_->SetMenuChooser(nullptr);
+    hook = SetWindowsHookExW(WH_CBT, AnswerBox, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    window_->ShowMessage(Utf8ToAnsi("你好，房管"));
+    EXPECT_EQ(boxes, std::vector<std::string>{"信息：|你好，房管"});
+
+    boxes.clear();
+    SelectRow(kWeekPage.shownList.name, 2);
+    SetTimer(nullptr, 0, 50, PressMenuLetter);
+    RECT place;
+    GetWindowRect(H(kWeekPage.shownList.name), &place);
+    SendMessageW(H(kWeekPage.shownList.name), WM_CONTEXTMENU,
+                 reinterpret_cast<WPARAM>(H(kWeekPage.shownList.name)),
+                 MAKELPARAM(place.left + 20, place.top + 40));
+    EXPECT_EQ(menuSeen, (std::vector<std::string>{"&更新排名", "&赐予房管"}));
+    ASSERT_TRUE(WaitFor([&] { return !boxes.empty(); }));
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(boxes, std::vector<std::string>{"信息：|谢主隆恩！！！"});
+}
+
+}  // namespace
+}  // namespace roomdesk
+
+namespace roomdesk {
+namespace {
+
+// The screen, on which the window is the only thing drawn, as a 24-bit BMP file; the script crops
+// the black around the window. (The screen's pixels at the window's rectangle lie off by the frame
+// that no window manager draws.)
+bool SavePicture(const std::filesystem::path& file) {
+    GdiFlush();
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof(info);
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    const DWORD stride = static_cast<DWORD>((width * 3 + 3) & ~3);
+    std::string bits(stride * static_cast<DWORD>(height), '\0');
+    GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), bits.data(),
+              reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    BITMAPFILEHEADER header{};
+    header.bfType = 0x4D42;  // "BM"
+    header.bfOffBits = sizeof(header) + sizeof(info);
+    header.bfSize = header.bfOffBits + static_cast<DWORD>(bits.size());
+    FILE* out = _wfopen(file.c_str(), L"wb");
+    if (!out) return false;
+    const bool written = std::fwrite(&header, sizeof(header), 1, out) == 1 &&
+                         std::fwrite(&info, sizeof(info), 1, out) == 1 &&
+                         std::fwrite(bits.data(), 1, bits.size(), out) == bits.size();
+    return std::fclose(out) == 0 && written;
+}
+
+// Not a check: the pictures of the three pages for the documentation, taken when
+// ROOMDESK_PICTURES names a folder (scripts/windows-test.sh).
+TEST_F(Win32WindowTest, PicturesOfThePages) {
+    const char* folder = std::getenv("ROOMDESK_PICTURES");
+    if (!folder) GTEST_SKIP() << "ROOMDESK_PICTURES names no folder";
+    const std::filesystem::path pictures(folder);
+    const auto picture = [&](const char* name) {
+        RedrawWindow(window_->Frame(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        window_->Wait(1000);
+        EXPECT_TRUE(SavePicture(pictures / name));
+    };
+    LogIn();
+    ASSERT_TRUE(Update(1));
+    picture("ranking.bmp");
+    SelectRow(kWeekPage.shownList.name, 1);
+    Choose(kWeekPage.shownList.name, "&赐予房管");
+    EXPECT_EQ(NextMessage(), "谢主隆恩！！！");
+    SelectTab(kMainTabs.name, 2);
+    Choose(kRosterList.name, "检查后宫");
+    ASSERT_TRUE(WaitFor([&] { return StatusText(kRosterStatus.name) == "后宫检查完毕！"; }));
+    picture("administrators.bmp");
+    SelectTab(kMainTabs.name, 0);
+    picture("settings.bmp");
+}
+
+}  // namespace
+}  // namespace roomdesk

@@ -70,6 +70,11 @@ TEST_F(CliAdminTest, EachGrantReplyHasItsMessageAndExitCode) {
          {.pathPrefix = "/room/my/add_admin", .status = 500},
          3,
          "网站返回错误（HTTP 500）\n"},
+        {"a reply that would drive the terminal",
+         "ab",
+         {.pathPrefix = "/room/my/add_admin", .body = "\x1B]0;title\x07\b\xC2\x9B"},
+         1,
+         "roomdesk-cli: the site's reply matches no known answer: \\e]0;title\\x07\\x08\\u009b\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

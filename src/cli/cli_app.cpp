@@ -62,10 +62,19 @@ int RunAudit(CliContext& context, RecordFormat format) {
 }
 
 int RunLogout(CliContext& context) {
-    context.console.Err() << (ForgetSession(context.files.cookieJar) ? "Logged out."
-                                                                     : "No session was kept.")
-                          << std::endl;
-    return kDone;
+    switch (ForgetSession(context.files.cookieJar)) {
+        case JarForget::kForgotten:
+            context.console.Err() << "Logged out." << std::endl;
+            return kDone;
+        case JarForget::kNone:
+            context.console.Err() << "No session was kept." << std::endl;
+            return kDone;
+        case JarForget::kFailed:
+            break;
+    }
+    context.console.Err() << "roomdesk-cli: cannot delete the session "
+                          << PathText(context.files.cookieJar) << "; still logged in" << std::endl;
+    return kUnreachable;
 }
 
 }  // namespace

@@ -118,11 +118,12 @@ bool ReplaceSession(const std::filesystem::path& jar) {
     return lock.Held() && WriteFileAtomically(jar, StoreAsJar());
 }
 
-bool ForgetSession(const std::filesystem::path& jar) {
+JarForget ForgetSession(const std::filesystem::path& jar) {
     ClearCookieStore();
     const JarLock lock(jar);
     std::error_code error;
-    return std::filesystem::remove(jar, error);
+    if (std::filesystem::remove(jar, error)) return JarForget::kForgotten;
+    return error ? JarForget::kFailed : JarForget::kNone;
 }
 
 }  // namespace roomdesk::cli

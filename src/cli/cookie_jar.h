@@ -32,7 +32,10 @@ JarSave SaveSessionIfUnchanged(const std::filesystem::path& jar, const Bytes& lo
 // when the jar could not be written.
 bool ReplaceSession(const std::filesystem::path& jar);
 
-// Deletes the jar and empties the store; false when there was no jar.
-bool ForgetSession(const std::filesystem::path& jar);
+enum class JarForget { kForgotten, kNone, kFailed };
+
+// Deletes the jar and empties the store: kNone when there was no jar, kFailed when it stays (a
+// folder that cannot be written).
+JarForget ForgetSession(const std::filesystem::path& jar);
 
 }  // namespace roomdesk::cli

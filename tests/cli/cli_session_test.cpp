@@ -163,6 +163,17 @@ TEST_F(CliSessionTest, TheCaptchaLineIsTrimmedAndAnEmptyOneOnATerminalAsksAgain)
     EXPECT_EQ(terminal.Prompts(), (std::vector<std::string>{"Captcha: ", "Captcha: "}));
 }
 
+TEST_F(CliSessionTest, ALogoutThatCannotDeleteTheJarSaysSo) {
+    LogIn();
+    ASSERT_EQ(::chmod(Folder().c_str(), 0500), 0);
+    const CliRun run = Run({"logout"});
+    ::chmod(Folder().c_str(), 0700);
+    EXPECT_EQ(run.code, 3);
+    EXPECT_EQ(run.err,
+              "roomdesk-cli: cannot delete the session " + Jar().string() + "; still logged in\n");
+    EXPECT_TRUE(fs::exists(Jar()));
+}
+
 TEST_F(CliSessionTest, ALoginWhoseSessionCannotBeSavedFailsWithThree) {
     ASSERT_EQ(::chmod(Folder().c_str(), 0500), 0);
     ScriptedConsole console;

@@ -139,7 +139,7 @@ AuditReading ReadAuditFile(const std::filesystem::path& path,
         line.clear();
         tooLong = false;
     };
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(std::size_t{64} << 10);
     while (file) {
         file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         const std::string_view piece(buffer.data(), static_cast<std::size_t>(file.gcount()));

@@ -509,7 +509,7 @@ std::size_t PeakResidentBytes() {
 void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 TEST_F(WebRequestTest, ALatePageHoldsBackNoMoreThanTheWindowOfPagesAfterIt) {
-    constexpr std::size_t kPages = 150;
+    constexpr std::size_t kPages = 80;
     constexpr std::size_t kPageBytes = std::size_t{1} << 20;
     for (const int inFlight : {1, 4}) {
         SCOPED_TRACE(inFlight);

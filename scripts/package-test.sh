@@ -93,8 +93,8 @@ done
 [[ -n $address ]] || fail "the stand-in site did not start"
 say "stand-in site at $address"
 
-# A login: the captcha's digits come from the site's test endpoint for the session that the
-# command keeps in its cookie jar as soon as it has the picture.
+# A login: the captcha's digits come from the site's test endpoint, which gives those of the last
+# picture it served (the command's: it is the site's only client), once the picture is saved.
 config=$root/root/.config/roomdesk
 mkfifo "$work/digits"
 exec 3<>"$work/digits"
@@ -106,7 +106,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [[ -s $config/captcha.png ]] || fail "no captcha picture in /root/.config/roomdesk"
-echo "$(curl -s -b "$config/cookies.txt" "$address/__test/captcha")" >&3
+echo "$(curl -s "$address/__test/captcha")" >&3
 wait "$login_pid" || {
   cat "$work/login.out"
   fail "roomdesk-cli login"

@@ -113,8 +113,8 @@ run_sequence() {
     } >>"$transcript"
   }
 
-  # The login: its captcha's digits come from the site's test endpoint for the session that the
-  # command keeps in its cookie jar as soon as it has the picture.
+  # The login: its captcha's digits come from the site's test endpoint, which gives those of the
+  # last picture it served (the command's: it is the site's only client), once the picture is saved.
   rm -f "$folder/captcha.png" "$folder/cookies.txt"
   mkfifo "$work/digits"
   exec 3<>"$work/digits"
@@ -122,11 +122,11 @@ run_sequence() {
     <"$work/digits" >"$work/login.out" 2>&1 &
   local login_pid=$!
   for _ in $(seq 300); do
-    [[ -s $folder/captcha.png && -s $folder/cookies.txt ]] && break
+    [[ -s $folder/captcha.png ]] && break
     sleep 0.1
   done
   [[ -s $folder/captcha.png ]] || fail "$program: no captcha picture in $folder"
-  echo "$(curl -s -b "$folder/cookies.txt" "$address/__test/captcha")" >&3
+  echo "$(curl -s "$address/__test/captcha")" >&3
   local code=0
   wait "$login_pid" || code=$?
   exec 3>&-
@@ -254,11 +254,11 @@ wine "$folder/roomdesk-cli.exe" --site "$address" login --nickname demo --passwo
   <"$work/tls-digits" >"$work/tls-login.out" 2>&1 &
 login_pid=$!
 for _ in $(seq 300); do
-  [[ -s $folder/captcha.png && -s $folder/cookies.txt ]] && break
+  [[ -s $folder/captcha.png ]] && break
   sleep 0.1
 done
 [[ -s $folder/captcha.png ]] || fail "https: no captcha picture ($(cat "$work/tls-login.out"))"
-echo "$(curl -s -b "$folder/cookies.txt" "$plain/__test/captcha")" >&3
+echo "$(curl -s "$plain/__test/captcha")" >&3
 code=0
 wait "$login_pid" || code=$?
 exec 3>&-

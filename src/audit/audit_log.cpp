@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <iostream>
 #include <utility>
 
@@ -29,6 +30,13 @@ nlohmann::ordered_json OptionalText(const std::optional<Text>& text, std::size_t
     if (!text) return nullptr;
     return CutUtf8(AnsiToUtf8(*text), limit);
 }
+
+// The longest line read as an entry: far more than any entry takes (its reply is cut to
+// kMaxVerdictBytes), so that a file of garbage without line breaks is not held whole.
+constexpr std::size_t kMaxAuditLineBytes = 1 << 20;
+
+// How many numbers of unreadable lines a read keeps.
+constexpr std::size_t kListedUnreadableLines = 10;
 
 }  // namespace
 
@@ -81,7 +89,7 @@ bool AuditLog::Append(const AdminAttempt& attempt) {
             .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
         "\n";
     std::lock_guard lock(mutex_);
-    const int error = AppendDurably(path_, line);
+    const int error = AppendLineDurably(path_, line);
     if (error == 0) return true;
     if (!reported_) {
         reported_ = true;
@@ -100,27 +108,70 @@ AdminRecorder AuditLog::Recorder() {
     return [this](const AdminAttempt& attempt) { Append(attempt); };
 }
 
+AuditReading ReadAuditFile(const std::filesystem::path& path,
+                           const std::function<void(nlohmann::ordered_json&&)>& each) {
+    AuditReading reading;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::error_code error;
+        reading.failed = std::filesystem::exists(path, error) || error;
+        return reading;
+    }
+    std::string line;
+    bool tooLong = false;
+    std::size_t number = 0;
+    const auto finishLine = [&] {
+        ++number;
+        if (!tooLong && !line.empty() && line != "\r") {
+            auto entry = nlohmann::ordered_json::parse(line, nullptr, false);
+            if (entry.is_object()) {
+                each(std::move(entry));
+                line.clear();
+                return;
+            }
+        }
+        if (tooLong || (!line.empty() && line != "\r")) {
+            ++reading.unreadableLines;
+            if (reading.firstUnreadable.size() < kListedUnreadableLines) {
+                reading.firstUnreadable.push_back(number);
+            }
+        }
+        line.clear();
+        tooLong = false;
+    };
+    std::vector<char> buffer(std::size_t{64} << 10);
+    while (file) {
+        file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const std::string_view piece(buffer.data(), static_cast<std::size_t>(file.gcount()));
+        std::size_t start = 0;
+        while (start < piece.size()) {
+            const std::size_t end = piece.find('\n', start);
+            const std::string_view part = piece.substr(
+                start, end == std::string_view::npos ? piece.size() - start : end - start);
+            if (!tooLong) {
+                if (line.size() + part.size() > kMaxAuditLineBytes) {
+                    tooLong = true;
+                    line.clear();
+                } else {
+                    line += part;
+                }
+            }
+            if (end == std::string_view::npos) break;
+            finishLine();
+            start = end + 1;
+        }
+    }
+    if (file.bad()) reading.failed = true;
+    if (!line.empty() || tooLong) finishLine();
+    return reading;
+}
+
 std::optional<std::vector<nlohmann::ordered_json>> ReadAuditFile(
     const std::filesystem::path& path) {
-    Bytes contents;
-    switch (ReadWholeFile(path, contents)) {
-        case FileReadResult::kMissing:
-            return std::vector<nlohmann::ordered_json>();
-        case FileReadResult::kFailed:
-            return std::nullopt;
-        case FileReadResult::kRead:
-            break;
-    }
     std::vector<nlohmann::ordered_json> entries;
-    std::size_t start = 0;
-    while (start < contents.size()) {
-        std::size_t end = contents.find('\n', start);
-        if (end == Bytes::npos) end = contents.size();
-        auto entry = nlohmann::ordered_json::parse(contents.begin() + start, contents.begin() + end,
-                                                   nullptr, false);
-        if (entry.is_object()) entries.push_back(std::move(entry));
-        start = end + 1;
-    }
+    const AuditReading reading = ReadAuditFile(
+        path, [&](nlohmann::ordered_json&& entry) { entries.push_back(std::move(entry)); });
+    if (reading.failed) return std::nullopt;
     return entries;
 }
 

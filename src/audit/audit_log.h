@@ -63,8 +63,21 @@ private:
     bool reported_ = false;
 };
 
-// The entries of the audit file at `path`, oldest first; a line that is no JSON object is
-// skipped. Nothing when the file is missing; nullopt when it exists but cannot be read.
+// What a read of the audit file met besides its entries.
+struct AuditReading {
+    bool failed = false;              // the file exists but could not be read (or not to its end)
+    std::size_t unreadableLines = 0;  // lines that hold no JSON object (empty lines aside)
+    std::vector<std::size_t> firstUnreadable;  // the numbers (from 1) of the first few of them
+};
+
+// Reads the audit file at `path` a piece at a time, however long it is, and hands each entry to
+// `each`, oldest first. A line that holds no JSON object (a line cut short by a crash, garbage)
+// is counted and skipped; so is a line too long for any entry. A missing file has no entries.
+AuditReading ReadAuditFile(const std::filesystem::path& path,
+                           const std::function<void(nlohmann::ordered_json&&)>& each);
+
+// The entries of the audit file at `path`, oldest first, unreadable lines skipped. Nothing when
+// the file is missing; nullopt when it exists but cannot be read.
 std::optional<std::vector<nlohmann::ordered_json>> ReadAuditFile(const std::filesystem::path& path);
 
 }  // namespace roomdesk

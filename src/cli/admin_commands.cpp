@@ -8,6 +8,7 @@
 #include "admin/grant_admin.h"
 #include "admin/roster_check.h"
 #include "audit/audit_log.h"
+#include "cli/terminal_text.h"
 #include "form/main_window_layout.h"
 #include "text/encoding.h"
 #include "web/logged_out.h"
@@ -112,8 +113,8 @@ int RunGrant(CliContext& context, const std::string& nickname, bool yes) {
     if (attempt->verdict->empty()) return kDone;
     if (attempt->message.empty()) {
         context.console.Err() << "roomdesk-cli: the site's reply matches no known answer: "
-                              << SingleLine(
-                                     AnsiToUtf8(LeftText(*attempt->verdict, kShownReplyBytes)))
+                              << EscapeControls(SingleLine(
+                                     AnsiToUtf8(LeftText(*attempt->verdict, kShownReplyBytes))))
                               << std::endl;
     }
     return kRefused;

@@ -38,20 +38,44 @@ Text SiteAddress(const std::string& option, const std::filesystem::path& setting
 }
 
 int RunAudit(CliContext& context, RecordFormat format) {
-    const auto entries = ReadAuditFile(context.files.audit);
-    if (!entries) {
-        context.console.Err() << "roomdesk-cli: cannot read " << PathText(context.files.audit)
-                              << std::endl;
+    Console& console = context.console;
+    RecordWriter writer(console.Out(), format, kAuditKeys);
+    const AuditReading reading = ReadAuditFile(
+        context.files.audit, [&writer](nlohmann::ordered_json&& entry) { writer.Add(entry); });
+    writer.Finish();
+    if (reading.unreadableLines > 0) {
+        // The rest is shown all the same: a line cut short by a crash loses only itself.
+        std::string where;
+        for (const std::size_t number : reading.firstUnreadable) {
+            where += (where.empty() ? "" : ", ") + std::to_string(number);
+        }
+        if (reading.unreadableLines > reading.firstUnreadable.size()) where += ", …";
+        console.Err() << "roomdesk-cli: " << reading.unreadableLines << " line"
+                      << (reading.unreadableLines == 1 ? "" : "s") << " of "
+                      << PathText(context.files.audit) << " could not be read (line"
+                      << (reading.unreadableLines == 1 ? " " : "s ") << where << ")" << std::endl;
+    }
+    if (reading.failed) {
+        console.Err() << "roomdesk-cli: cannot read " << PathText(context.files.audit) << std::endl;
         return kUnreachable;
     }
-    WriteRecords(context.console.Out(), format, kAuditKeys, *entries);
     return kDone;
 }
 
 int RunLogout(CliContext& context) {
-    context.console.Err() << (ForgetSession(context.files) ? "Logged out." : "No session was kept.")
-                          << std::endl;
-    return kDone;
+    switch (ForgetSession(context.files.cookieJar)) {
+        case JarForget::kForgotten:
+            context.console.Err() << "Logged out." << std::endl;
+            return kDone;
+        case JarForget::kNone:
+            context.console.Err() << "No session was kept." << std::endl;
+            return kDone;
+        case JarForget::kFailed:
+            break;
+    }
+    context.console.Err() << "roomdesk-cli: cannot delete the session "
+                          << PathText(context.files.cookieJar) << "; still logged in" << std::endl;
+    return kUnreachable;
 }
 
 }  // namespace
@@ -89,7 +113,15 @@ int RunCli(const std::vector<std::string>& args, Console& console,
         ->check(CLI::IsMember({"day", "week", "month", "quarter"}));
     CLI::Option* topOption =
         rankCommand->add_option("--top", top, "the first N viewers (default 10)")
-            ->check(CLI::PositiveNumber)
+            ->check(CLI::Validator(
+                [](const std::string& value) -> std::string {
+                    const bool whole = !value.empty() &&
+                                       value.find_first_not_of("0123456789") == std::string::npos &&
+                                       value.find_first_not_of('0') != std::string::npos &&
+                                       value.size() < 10;
+                    return whole ? "" : "--top takes a whole number from 1 up";
+                },
+                "N"))
             ->capture_default_str();
     rankCommand->add_flag("--all", all, "every viewer")->excludes(topOption);
     AddFormat(*rankCommand, format);
@@ -125,8 +157,12 @@ int RunCli(const std::vector<std::string>& args, Console& console,
     }
 
     CliContext context{
-        console, CliFilesBeside(settingsPath), SiteAddress(site, settingsPath),
-        PagesInFlightOf(ReadSetting(settingsPath, kSettingsSection, kPagesInFlightKey))};
+        console,
+        CliFilesBeside(settingsPath),
+        SiteAddress(site, settingsPath),
+        PagesInFlightOf(ReadSetting(settingsPath, kSettingsSection, kPagesInFlightKey)),
+        false,
+        Bytes()};
     const RecordFormat recordFormat = *RecordFormatNamed(format);
     if (*loginCommand) return RunLogin(context, login);
     if (*rankCommand) {

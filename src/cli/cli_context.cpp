@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "cli/terminal_text.h"
 #include "settings/settings_path.h"
 #include "text/encoding.h"
 
@@ -15,11 +16,15 @@ std::unique_ptr<HeadlessWindow> SiteWindow(Console& console) {
 }
 
 void SayOnError(Console& console, std::string_view text) {
-    console.Err() << AnsiToUtf8(text) << std::endl;
+    // The text may quote the site (a nickname, a reply): its control characters are shown, not
+    // obeyed; its line breaks stay.
+    console.Err() << EscapeControls(AnsiToUtf8(text), "\n") << std::endl;
 }
 
 bool ResumeSession(CliContext& context) {
-    context.session = LoadSession(context.files);
+    std::optional<Bytes> loaded = LoadSession(context.files.cookieJar);
+    context.session = loaded.has_value();
+    context.jarAsLoaded = std::move(loaded).value_or(Bytes());
     // The site would answer with its login page: there is nothing to ask it.
     if (!context.session) SayLoggedOut(context.console);
     return context.session;
@@ -32,7 +37,8 @@ void SayLoggedOut(Console& console) {
 }
 
 void KeepSession(const CliContext& context) {
-    if (context.session && !SaveSession(context.files)) {
+    if (context.session &&
+        SaveSessionIfUnchanged(context.files.cookieJar, context.jarAsLoaded) == JarSave::kFailed) {
         context.console.Err() << "roomdesk-cli: cannot save the session to "
                               << PathText(context.files.cookieJar) << std::endl;
     }

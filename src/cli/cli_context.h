@@ -6,6 +6,7 @@
 
 #include "cli/cli_files.h"
 #include "cli/console.h"
+#include "cli/cookie_jar.h"
 #include "headless/headless_window.h"
 #include "text/text_ops.h"
 
@@ -25,6 +26,7 @@ struct CliContext {
     Text baseAddress;      // the site's address, without a trailing "/"
     int pagesInFlight;     // pages of a ranking or a roster asked for at once (key 并发)
     bool session = false;  // a session is kept in the cookie jar
+    Bytes jarAsLoaded;     // what the jar held when this run loaded it
 };
 
 // A headless main window for one command: every message box it would show is written to
@@ -42,8 +44,9 @@ bool ResumeSession(CliContext& context);
 // Says on standard error that the login expired or is missing and how to log in.
 void SayLoggedOut(Console& console);
 // Saves the cookie store for the next run when there is a session (what the site set during
-// this run may have changed it), and says so on standard error when that failed. Without a
-// session nothing is written, so a run after logout leaves no jar behind.
+// this run may have changed it) and the jar still holds the session this run loaded, and says so
+// on standard error when that failed. Without a session nothing is written, and neither when
+// another run logged out or logged in meanwhile: its jar (or its logout) stands.
 void KeepSession(const CliContext& context);
 
 }  // namespace roomdesk::cli

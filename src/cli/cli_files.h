@@ -22,13 +22,4 @@ struct CliFiles {
 // The files that go with the settings file at `settingsPath`.
 CliFiles CliFilesBeside(const std::filesystem::path& settingsPath);
 
-// Fills the process's cookie store from the jar, emptying it first: the session of the last
-// run. Gives false when there is no jar (nobody logged in since the last logout).
-bool LoadSession(const CliFiles& files);
-// Replaces the jar with the store's cookies, owner-only (0600) and atomically; false when the
-// write failed.
-bool SaveSession(const CliFiles& files);
-// Deletes the jar and empties the store; false when there was no jar.
-bool ForgetSession(const CliFiles& files);
-
 }  // namespace roomdesk::cli

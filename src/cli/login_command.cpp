@@ -1,6 +1,7 @@
 #include "cli/login_command.h"
 
 #include "cli/captcha_picture.h"
+#include "cli/cookie_jar.h"
 #include "form/main_window_layout.h"
 #include "login/login.h"
 #include "settings/atomic_file.h"
@@ -45,6 +46,20 @@ void OfferCaptcha(CliContext& context, const Bytes& picture) {
     }
 }
 
+// The captcha's digits as typed, without the blanks and tabs around them. An empty line asks
+// again on a terminal; elsewhere (a script's input) it ends the login like the end of the input.
+std::optional<std::string> CaptchaText(Console& console) {
+    while (true) {
+        std::optional<std::string> line = console.ReadLine("Captcha: ");
+        if (!line) return std::nullopt;
+        const std::size_t first = line->find_first_not_of(" \t");
+        if (first != std::string::npos) {
+            return line->substr(first, line->find_last_not_of(" \t") + 1 - first);
+        }
+        if (!console.InIsTerminal()) return std::nullopt;
+    }
+}
+
 int ExitCodeOf(LoginVerdict verdict) {
     switch (verdict) {
         case LoginVerdict::kLoggedIn:
@@ -73,7 +88,8 @@ int RunLogin(CliContext& context, const LoginOptions& options) {
         return kUsage;
     }
 
-    // A login starts a new session: nothing of an earlier one goes with it.
+    // A login starts a new session in this process; the jar keeps the working one until the
+    // site has accepted this login, so a wrong captcha or an interrupted login loses nothing.
     ClearCookieStore();
     const std::unique_ptr<HeadlessWindow> window = SiteWindow(console);
     const Text failure = FetchCaptcha(*window, context.baseAddress);
@@ -86,12 +102,8 @@ int RunLogin(CliContext& context, const LoginOptions& options) {
         console.Err() << "roomdesk-cli: the site sent no captcha picture" << std::endl;
         return kUnreachable;
     }
-    // The picture belongs to this session: kept before the digits are asked for, the jar lets
-    // a helper that holds it see the same captcha.
-    context.session = true;
-    KeepSession(context);
     OfferCaptcha(context, picture);
-    const std::optional<std::string> digits = console.ReadLine("Captcha: ");
+    const std::optional<std::string> digits = CaptchaText(console);
     if (!digits) {
         console.Err() << "roomdesk-cli: no captcha text given" << std::endl;
         return kUsage;
@@ -105,8 +117,12 @@ int RunLogin(CliContext& context, const LoginOptions& options) {
         console.Err() << "roomdesk-cli: the site's reply holds no verdict; not logged in"
                       << std::endl;
     }
-    // Whatever the verdict: the captcha of a new attempt belongs to this session too.
-    KeepSession(context);
+    if (verdict != LoginVerdict::kLoggedIn) return ExitCodeOf(verdict);
+    if (!ReplaceSession(context.files.cookieJar)) {
+        console.Err() << "roomdesk-cli: logged in, but cannot save the session to "
+                      << PathText(context.files.cookieJar) << std::endl;
+        return kUnreachable;
+    }
     return ExitCodeOf(verdict);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/display_width.h"
+#include "cli/terminal_text.h"
 
 namespace roomdesk::cli {
 
@@ -29,32 +30,28 @@ std::string CsvField(const std::string& text) {
     return quoted + '"';
 }
 
-void WriteCsv(std::ostream& out, std::span<const std::string_view> columns,
-              const std::vector<Record>& records) {
+std::string CsvLine(std::span<const std::string_view> columns, const Record* record) {
+    std::string line;
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        out << (c ? "," : "") << CsvField(std::string(columns[c]));
+        if (c) line += ',';
+        line += CsvField(record ? CellText(record->value(columns[c], Record()))
+                                : std::string(columns[c]));
     }
-    out << "\r\n";
-    for (const Record& record : records) {
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            out << (c ? "," : "") << CsvField(CellText(record.value(columns[c], Record())));
-        }
-        out << "\r\n";
-    }
+    return line + "\r\n";
 }
 
-void WriteTable(std::ostream& out, std::span<const std::string_view> columns,
-                const std::vector<Record>& records) {
-    std::vector<std::vector<std::string>> lines(1);
-    for (const std::string_view column : columns) lines[0].emplace_back(column);
-    for (const Record& record : records) {
-        auto& cells = lines.emplace_back();
-        for (const std::string_view column : columns) {
-            cells.push_back(
-                FitColumns(SingleLine(CellText(record.value(column, Record()))), kMaxCellColumns));
-        }
+std::vector<std::string> TableCells(std::span<const std::string_view> columns,
+                                    const Record& record) {
+    std::vector<std::string> cells;
+    for (const std::string_view column : columns) {
+        cells.push_back(FitColumns(
+            EscapeControls(SingleLine(CellText(record.value(column, Record())))), kMaxCellColumns));
     }
-    std::vector<int> widths(columns.size(), 0);
+    return cells;
+}
+
+void WriteTable(std::ostream& out, const std::vector<std::vector<std::string>>& lines) {
+    std::vector<int> widths(lines.front().size(), 0);
     for (const auto& cells : lines) {
         for (std::size_t c = 0; c < cells.size(); ++c) {
             widths[c] = std::max(widths[c], DisplayWidth(cells[c]));
@@ -73,19 +70,6 @@ void WriteTable(std::ostream& out, std::span<const std::string_view> columns,
     }
 }
 
-void WriteJson(std::ostream& out, const std::vector<Record>& records) {
-    if (records.empty()) {
-        out << "[]\n";
-        return;
-    }
-    out << "[\n";
-    for (std::size_t r = 0; r < records.size(); ++r) {
-        out << "  " << records[r].dump(-1, ' ', false, Record::error_handler_t::replace)
-            << (r + 1 < records.size() ? ",\n" : "\n");
-    }
-    out << "]\n";
-}
-
 }  // namespace
 
 std::string SingleLine(std::string text) {
@@ -101,16 +85,56 @@ std::optional<RecordFormat> RecordFormatNamed(std::string_view name) {
     return std::nullopt;
 }
 
+RecordWriter::RecordWriter(std::ostream& out, RecordFormat format,
+                           std::span<const std::string_view> columns)
+    : out_(out), format_(format), columns_(columns) {
+    switch (format_) {
+        case RecordFormat::kTable:
+            table_.emplace_back(columns.begin(), columns.end());
+            break;
+        case RecordFormat::kCsv:
+            out_ << CsvLine(columns_, nullptr);
+            break;
+        case RecordFormat::kJson:
+            break;
+    }
+}
+
+void RecordWriter::Add(const Record& record) {
+    switch (format_) {
+        case RecordFormat::kTable:
+            table_.push_back(TableCells(columns_, record));
+            break;
+        case RecordFormat::kCsv:
+            out_ << CsvLine(columns_, &record);
+            break;
+        case RecordFormat::kJson:
+            out_ << (count_ ? ",\n  " : "[\n  ")
+                 << record.dump(-1, ' ', false, Record::error_handler_t::replace);
+            break;
+    }
+    ++count_;
+}
+
+void RecordWriter::Finish() {
+    switch (format_) {
+        case RecordFormat::kTable:
+            WriteTable(out_, table_);
+            table_.clear();
+            break;
+        case RecordFormat::kCsv:
+            break;
+        case RecordFormat::kJson:
+            out_ << (count_ ? "\n]\n" : "[]\n");
+            break;
+    }
+}
+
 void WriteRecords(std::ostream& out, RecordFormat format, std::span<const std::string_view> columns,
                   const std::vector<Record>& records) {
-    switch (format) {
-        case RecordFormat::kTable:
-            return WriteTable(out, columns, records);
-        case RecordFormat::kCsv:
-            return WriteCsv(out, columns, records);
-        case RecordFormat::kJson:
-            return WriteJson(out, records);
-    }
+    RecordWriter writer(out, format, columns);
+    for (const Record& record : records) writer.Add(record);
+    writer.Finish();
 }
 
 }  // namespace roomdesk::cli

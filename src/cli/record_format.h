@@ -28,12 +28,30 @@ using Record = nlohmann::ordered_json;
 // - table: a header line of the column names, then one line per record, the columns padded
 //   with blanks to line up on a terminal (wide characters count two columns) and two blanks
 //   apart, no blank at a line's end; null is written as nothing. A value is written as
-//   SingleLine makes it, cut to 60 columns (FitColumns).
+//   SingleLine makes it, its control characters escaped (EscapeControls), cut to 60 columns
+//   (FitColumns).
 // - csv: a header line, then one line per record, lines ending in CR LF; a field holding a
 //   comma, a double quote, CR or LF is enclosed in double quotes, its quotes doubled. null is an
 //   empty field, true and false are written as words.
 // - json: an array of the records, one object per line, keys in column order.
 void WriteRecords(std::ostream& out, RecordFormat format, std::span<const std::string_view> columns,
                   const std::vector<Record>& records);
+
+// The same, one record at a time, for lists too long to hold: CSV and JSON are written as the
+// records come; a table keeps its cells until Finish, which writes it (its columns are as wide
+// as their widest cell).
+class RecordWriter {
+public:
+    RecordWriter(std::ostream& out, RecordFormat format, std::span<const std::string_view> columns);
+    void Add(const Record& record);
+    void Finish();
+
+private:
+    std::ostream& out_;
+    RecordFormat format_;
+    std::span<const std::string_view> columns_;
+    std::vector<std::vector<std::string>> table_;
+    std::size_t count_ = 0;
+};
 
 }  // namespace roomdesk::cli

@@ -144,7 +144,28 @@ FileReadResult ReadWholeFile(const std::filesystem::path& path, Bytes& contents)
     return FileReadResult::kRead;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view contents) {
+namespace {
+
+// Where the symbolic links from `link` end: the file a write to `link` must replace for the link
+// to lead to the new contents. `link` itself when it is no link (or a loop of links).
+std::filesystem::path LinkTarget(const std::filesystem::path& link) {
+    constexpr int kMaxLinks = 40;
+    std::filesystem::path path = link;
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(path, error)) return path;
+        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error) return path;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return link;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::filesystem::path& link, std::string_view contents) {
+    // A rename over a link would replace the link, and leave the file it leads to as it was.
+    const std::filesystem::path path = LinkTarget(link);
     const std::filesystem::path folder = path.parent_path();
     if (!CreateMissingFolders(folder)) return false;
 
@@ -161,16 +182,44 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
     return true;
 }
 
-int AppendDurably(const std::filesystem::path& path, std::string_view data) {
+namespace {
+
+// Whether the open file `fd` has contents and its last byte is no line break.
+bool EndsMidLine(int fd) {
+#ifdef _WIN32
+    const long long size = ::_lseeki64(fd, 0, SEEK_END);
+    if (size <= 0 || ::_lseeki64(fd, size - 1, SEEK_SET) < 0) return false;
+#else
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size <= 0 || ::lseek(fd, size - 1, SEEK_SET) < 0) return false;
+#endif
+    char last = '\n';
+    return ReadSome(fd, &last, 1) == 1 && last != '\n';
+}
+
+int Append(const std::filesystem::path& path, std::string_view data, bool onNewLine) {
     if (!CreateMissingFolders(path.parent_path())) return errno ? errno : EACCES;
-    const int fd = OpenFile(path, O_WRONLY | O_APPEND | O_CREAT | kCloseOnExec, 0600);
+    const int fd = OpenFile(path, O_RDWR | O_APPEND | O_CREAT | kCloseOnExec, 0600);
     if (fd < 0) return errno;
     int error = 0;
     if (MakeOwnerOnly(fd) != 0) error = errno;
+    // A last line cut short (a crash, a full disk) is ended first, so the new line stays a line
+    // of its own. Writes go to the end whatever the position the check left.
+    if (error == 0 && onNewLine && EndsMidLine(fd) && !WriteAll(fd, "\n")) error = errno;
     if (error == 0 && !WriteAll(fd, data)) error = errno;
     if (error == 0 && SyncFile(fd) != 0) error = errno;
     if (CloseFile(fd) != 0 && error == 0) error = errno;
     return error;
+}
+
+}  // namespace
+
+int AppendDurably(const std::filesystem::path& path, std::string_view data) {
+    return Append(path, data, false);
+}
+
+int AppendLineDurably(const std::filesystem::path& path, std::string_view line) {
+    return Append(path, line, true);
 }
 
 }  // namespace roomdesk

@@ -6,6 +6,7 @@
 #include "settings/profile_text.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_path.h"
+#include "text/encoding.h"
 
 namespace roomdesk {
 
@@ -13,6 +14,77 @@ namespace {
 
 std::filesystem::path PathWithoutLeadingBlanks(const std::filesystem::path& path) {
     return Utf8Path(SkipBlanks(PathText(path)));
+}
+
+constexpr std::string_view kGb18030Mark = "\x84\x31\x95\x33";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// Whether `bytes` are well-formed UTF-8 (shortest forms, no surrogates) with at least one
+// character beyond ASCII. Text in GB18030 beyond ASCII is next to never well-formed UTF-8.
+bool IsUtf8BeyondAscii(std::string_view bytes) {
+    bool beyond = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        beyond = true;
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + length > bytes.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto byte = static_cast<unsigned char>(bytes[i + k]);
+            if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) return false;
+        }
+        i += length;
+    }
+    return beyond;
+}
+
+// The file's text in the program's code page. An editor may have saved it with a byte-order
+// mark (GB18030's or UTF-8's) or in UTF-8 (Windows' Notepad does): the mark is dropped and UTF-8
+// is converted, so its section and keys are found and a write keeps its other lines.
+Text ProgramText(std::string_view contents) {
+    if (contents.starts_with(kGb18030Mark)) return Text(contents.substr(kGb18030Mark.size()));
+    if (contents.starts_with(kUtf8Mark)) return Utf8ToAnsi(contents.substr(kUtf8Mark.size()));
+    if (IsUtf8BeyondAscii(contents)) return Utf8ToAnsi(contents);
+    return Text(contents);
+}
+
+// The length of the GB18030 character that starts at `text[at]`: one byte for ASCII, four for a
+// lead byte followed by a digit, else two.
+std::size_t CharacterLength(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x81 || lead == 0xFF) return 1;
+    if (at + 1 < text.size() && text[at + 1] >= '0' && text[at + 1] <= '9') return 4;
+    return 2;
+}
+
+// `text` cut to at most `limit` bytes, where a character ends.
+void CutOnCharacter(Text& text, std::size_t limit) {
+    if (text.size() <= limit) return;
+    std::size_t end = 0;
+    while (end < limit) {
+        const std::size_t next = end + CharacterLength(text, end);
+        if (next > limit) break;
+        end = next;
+    }
+    text.resize(end);
 }
 
 }  // namespace
@@ -27,10 +99,10 @@ Text ReadSetting(const std::filesystem::path& path, std::string_view section, st
     Bytes contents;
     std::optional<Text> value;
     if (ReadWholeFile(file, contents) == FileReadResult::kRead) {
-        value = FindProfileValue(contents, section, key);
+        value = FindProfileValue(ProgramText(contents), section, key);
     }
     Text result = value ? std::move(*value) : Text(defaultText);
-    if (result.size() > kMaxSettingLength) result.resize(kMaxSettingLength);
+    CutOnCharacter(result, kMaxSettingLength);
     return result;
 }
 
@@ -42,7 +114,7 @@ bool WriteSetting(const std::filesystem::path& path, std::string_view section, s
     // A file that exists but cannot be read is not replaced: its other lines
     // would be lost.
     if (ReadWholeFile(file, contents) == FileReadResult::kFailed) return false;
-    const std::optional<Text> updated = SetProfileValue(contents, section, key, value);
+    const std::optional<Text> updated = SetProfileValue(ProgramText(contents), section, key, value);
     return updated && WriteFileAtomically(file, *updated);
 }
 

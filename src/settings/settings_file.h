@@ -15,8 +15,12 @@ namespace roomdesk {
 // The longest text ReadSetting gives, in bytes.
 inline constexpr std::size_t kMaxSettingLength = 10239;
 
+// A file that an editor saved with a byte-order mark (GB18030's or UTF-8's) or in
+// UTF-8 is read as the same text in the system code page, and WriteSetting writes
+// it back in the system code page, without the mark, every other line kept.
+
 // The value of `key` in `section` of the file at `path`, cut to
-// kMaxSettingLength bytes. Leading blanks (bytes of value 32 or less) of the
+// kMaxSettingLength bytes where a character ends. Leading blanks (bytes of value 32 or less) of the
 // path, the section and the key are skipped; if one of them is then empty the
 // result is the empty text, whatever the default. A file that is missing or
 // cannot be read, a missing section and a missing key give `defaultText` (also
@@ -26,7 +30,8 @@ Text ReadSetting(const std::filesystem::path& path, std::string_view section, st
 
 // Sets `key` of `section` in the file at `path` to `value`, creating the file
 // (and its folder), the section and the key as needed and keeping every other
-// line of the file. The file is replaced atomically and is owner-only (0600).
+// line of the file. The file is replaced atomically and is owner-only (0600);
+// when `path` is a symbolic link, the file it leads to is replaced, in its folder.
 // Leading blanks of the path, section and key are skipped as in ReadSetting.
 // Gives false, leaving the file as it was, when the write failed, the existing
 // file could not be read, or a name or the value cannot be stored (a line

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "web/curl_handles.h"
 #include "web/web_session.h"
@@ -63,21 +64,32 @@ CURLcode PerformTransfer(CURL* easy, const std::stop_token& stop) {
     }
 }
 
-void PerformTransfers(std::size_t count, int maxInFlight, const std::stop_token& stop,
-                      const std::function<CURL*(std::size_t)>& start,
+void PerformTransfers(std::size_t count, int maxInFlight, std::size_t lookAhead,
+                      const std::stop_token& stop, const std::function<CURL*(std::size_t)>& start,
                       const std::function<void(std::size_t, CURLcode)>& done) {
     CURLM* multi = ThreadMulti();
     if (multi == nullptr) return;
     const std::size_t limit = static_cast<std::size_t>(std::max(maxInFlight, 1));
+    const std::size_t window = std::max(lookAhead, limit);
     std::map<CURL*, std::pair<std::size_t, std::unique_ptr<Attached>>> inFlight;
+    std::vector<bool> ended(count, false);
+    std::size_t oldest = 0;  // the first transfer that has not ended
+    const auto end = [&](std::size_t index) {
+        ended[index] = true;
+        while (oldest < count && ended[oldest]) ++oldest;
+    };
     std::size_t next = 0;
     while (!Ended(stop)) {
-        while (inFlight.size() < limit && next < count && !Ended(stop)) {
+        while (inFlight.size() < limit && next < count && next < oldest + window && !Ended(stop)) {
             const std::size_t index = next++;
             CURL* easy = start(index);
-            if (easy == nullptr) continue;
+            if (easy == nullptr) {
+                end(index);
+                continue;
+            }
             auto attached = std::make_unique<Attached>(multi, easy);
             if (!attached->ok()) {
+                end(index);
                 done(index, CURLE_FAILED_INIT);
                 continue;
             }
@@ -87,7 +99,7 @@ void PerformTransfers(std::size_t count, int maxInFlight, const std::stop_token&
         int running = 0;
         if (curl_multi_perform(multi, &running) != CURLM_OK) return;
         int queued = 0;
-        bool ended = false;
+        bool room = false;
         while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
             auto it = inFlight.find(message->easy_handle);
             if (message->msg != CURLMSG_DONE || it == inFlight.end()) continue;
@@ -95,12 +107,13 @@ void PerformTransfers(std::size_t count, int maxInFlight, const std::stop_token&
             auto [index, attached] = std::move(it->second);
             inFlight.erase(it);
             attached.reset();  // detached before its exchange goes
+            end(index);
             done(index, result);
             if (Ended(stop)) return;
-            ended = true;
+            room = true;
         }
         // A transfer that ended leaves room for the next one, which starts before any wait.
-        if (ended) continue;
+        if (room) continue;
         if (curl_multi_poll(multi, nullptr, 0, kAbortCheckMs, nullptr) != CURLM_OK) return;
     }
 }

@@ -17,12 +17,13 @@ namespace roomdesk {
 CURLcode PerformTransfer(CURL* easy, const std::stop_token& stop);
 
 // Performs `count` transfers in the calling thread's multi handle, at most `maxInFlight` (at
-// least 1) at once, started in index order: `start(i)` gives the prepared handle of transfer i,
-// or null for one that cannot run (it is skipped), and `done(i, result)` is called as each
-// transfer ends, in the order they end; the handle is detached before. Ends at once, without
+// least 1) at once, started in index order and none `lookAhead` (at least `maxInFlight`) or more
+// places past the oldest transfer that has not ended: `start(i)` gives the prepared handle of
+// transfer i, or null for one that cannot run (it is skipped), and `done(i, result)` is called as
+// each transfer ends, in the order they end; the handle is detached before. Ends at once, without
 // further calls, after AbortAllTransfers() or a stop request on `stop`.
-void PerformTransfers(std::size_t count, int maxInFlight, const std::stop_token& stop,
-                      const std::function<CURL*(std::size_t)>& start,
+void PerformTransfers(std::size_t count, int maxInFlight, std::size_t lookAhead,
+                      const std::stop_token& stop, const std::function<CURL*(std::size_t)>& start,
                       const std::function<void(std::size_t, CURLcode)>& done);
 
 }  // namespace roomdesk

@@ -335,8 +335,12 @@ void WebRequests(std::vector<WebRequestArgs>& requests, int maxInFlight,
             waiting[next].reset();
         }
     };
+    // Responses wait for an earlier one only within a window past it, so what waits is bounded
+    // (the window times the body cap) however late one page comes.
+    const std::size_t lookAhead =
+        kLookAheadPerTransfer * static_cast<std::size_t>(std::max(maxInFlight, 1));
     PerformTransfers(
-        requests.size(), maxInFlight, stop,
+        requests.size(), maxInFlight, lookAhead, stop,
         [&](std::size_t index) -> CURL* {
             requests[index].stop = stop;
             exchanges[index] = std::make_unique<Exchange>(requests[index]);

@@ -64,11 +64,16 @@ struct WebResponse {
 
 WebResponse WebRequest(WebRequestArgs& args);
 
+// How far WebRequests reads ahead of a response it waits for, in requests per request in flight.
+inline constexpr std::size_t kLookAheadPerTransfer = 2;
+
 // Runs the requests, each as WebRequest(args) would, with at most `maxInFlight` of them in flight
 // at once (1 or less: one after another) over the calling thread's connections, which later
 // requests of the thread reuse. Each response is handed to `onResponse`, with its index, on the
 // calling thread and in the order of `requests`, as soon as it and every one before it have
-// come; a response that came early waits for its turn. A stop request on `stop`, or
+// come; a response that came early waits for its turn. No request starts kLookAheadPerTransfer
+// × maxInFlight places or more past the oldest one whose response has not come, so at most that
+// many responses are held at once, however late one of them is. A stop request on `stop`, or
 // AbortAllTransfers(), ends every transfer in flight within a fraction of a second, and no
 // response is handed over after it.
 void WebRequests(std::vector<WebRequestArgs>& requests, int maxInFlight,

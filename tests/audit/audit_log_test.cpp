@@ -104,6 +104,66 @@ TEST_F(AuditLogTest, AReadableFileBecomesOwnerOnlyAndForeignLinesAreSkipped) {
     EXPECT_EQ(ReadAuditFile(folder_ / "missing.jsonl")->size(), 0u);
 }
 
+TEST_F(AuditLogTest, AnEntryAfterATornLineStartsALineOfItsOwn) {
+    fs::create_directories(folder_);
+    const fs::path path = folder_ / "audit.jsonl";
+    // The first entry's write was cut short by a crash.
+    std::ofstream(path) << R"({"time":"t","action":"grant","nickname":"first"})"
+                           "\n"
+                        << R"({"time":"t","action":"gra)";
+    AuditLog log(path);
+    ASSERT_TRUE(log.Append(Grant("after").Answered("", "")));
+    std::vector<std::string> nicknames;
+    const AuditReading reading = ReadAuditFile(
+        path, [&](nlohmann::ordered_json&& entry) { nicknames.push_back(entry["nickname"]); });
+    EXPECT_EQ(nicknames, (std::vector<std::string>{"first", "after"}));
+    EXPECT_EQ(reading.unreadableLines, 1u);
+    EXPECT_EQ(reading.firstUnreadable, std::vector<std::size_t>{2});
+    EXPECT_FALSE(reading.failed);
+}
+
+TEST_F(AuditLogTest, UnreadableLinesAreCountedWithTheirNumbersAndTheRestIsRead) {
+    fs::create_directories(folder_);
+    const fs::path path = folder_ / "audit.jsonl";
+    const std::string entry = R"({"action":"grant"})";
+    const struct {
+        const char* what;
+        std::string contents;
+        std::size_t entries;
+        std::size_t unreadable;
+        std::vector<std::size_t> listed;
+    } cases[] = {
+        {"clean, CR LF and empty lines", entry + "\r\n\n" + entry + "\n", 2, 0, {}},
+        {"garbage between", "garbage\n" + entry + "\n\xFF\x01\n[1]\n" + entry, 2, 3, {1, 3, 4}},
+        {"a line too long for an entry",
+         std::string(3 << 20, 'x') + "\n" + entry + "\n",
+         1,
+         1,
+         {1}},
+        {"empty lines are counted", std::string(25, '\n') + "x\n", 0, 1, {26}},
+        {"twelve bad lines",
+         [] {
+             std::string lines;
+             for (int i = 0; i < 12; ++i) lines += "bad\n";
+             return lines;
+         }(),
+         0,
+         12,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.contents;
+        std::size_t entries = 0;
+        const AuditReading reading =
+            ReadAuditFile(path, [&](nlohmann::ordered_json&&) { ++entries; });
+        EXPECT_EQ(entries, c.entries);
+        EXPECT_EQ(reading.unreadableLines, c.unreadable);
+        EXPECT_EQ(reading.firstUnreadable, c.listed);
+        EXPECT_FALSE(reading.failed);
+    }
+}
+
 TEST_F(AuditLogTest, AFailedWriteIsReportedOnceAndBlocksNothing) {
     fs::create_directories(folder_);
     std::ofstream(folder_ / "file") << "x";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -70,6 +71,11 @@ TEST_F(CliAdminTest, EachGrantReplyHasItsMessageAndExitCode) {
          {.pathPrefix = "/room/my/add_admin", .status = 500},
          3,
          "网站返回错误（HTTP 500）\n"},
+        {"a reply that would drive the terminal",
+         "ab",
+         {.pathPrefix = "/room/my/add_admin", .body = "\x1B]0;title\x07\b\xC2\x9B"},
+         1,
+         "roomdesk-cli: the site's reply matches no known answer: \\e]0;title\\x07\\x08\\u009b\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,6 +169,28 @@ TEST_F(CliAdminTest, TheAuditTrailHoldsAGrantARefusedGrantAndAFailedRemoval) {
     EXPECT_EQ(table.code, 0);
     EXPECT_TRUE(table.out.starts_with("time ")) << table.out;
     EXPECT_EQ(std::count(table.out.begin(), table.out.end(), '\n'), 4);
+}
+
+TEST_F(CliAdminTest, AuditSaysWhichLinesItCouldNotReadAndShowsTheRest) {
+    {
+        // A torn line after one entry, garbage, a grant appended after them by this run.
+        std::ofstream(Folder() / "audit.jsonl", std::ios::binary)
+            << R"({"time":"t","action":"remove","uid":"7"})"
+               "\n"
+            << "garbage\n"
+            << R"({"time":"t","action":"gra)";
+    }
+    Run({"grant", "小明", "--yes"});
+    const CliRun run = Run({"audit", "--format", "csv"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "roomdesk-cli: 2 lines of " + (Folder() / "audit.jsonl").string() +
+                           " could not be read (lines 2, 3)\n");
+    EXPECT_TRUE(
+        run.out.starts_with("time,action,nickname,uid,from,failed,verdict,message\r\n"
+                            "t,remove,,7,,,,\r\n"))
+        << run.out;
+    EXPECT_NE(run.out.find(",grant,小明,,command line,false,"), std::string::npos) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3);
 }
 
 }  // namespace

@@ -63,5 +63,15 @@ TEST(CliUsageTest, AWrongCommandLineIsAUsageErrorAndSendsNothing) {
     }
 }
 
+TEST(CliUsageTest, TopTakesAWholeNumberFromOneUp) {
+    for (const char* top : {"0", "-1", "5abc", "1.5", "", "99999999999"}) {
+        SCOPED_TRACE(top);
+        const CliRun run = RunOffline({"rank", "day", "--top", top});
+        EXPECT_EQ(run.code, 2);
+        EXPECT_NE(run.err.find("--top takes a whole number from 1 up"), std::string::npos)
+            << run.err;
+    }
+}
+
 }  // namespace
 }  // namespace roomdesk::cli::testing

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/display_width.h"
+#include "cli/terminal_text.h"
 
 namespace roomdesk::cli {
 namespace {
@@ -49,6 +50,42 @@ TEST(RecordFormatTest, JsonIsAnArrayOfOneObjectALine) {
               "  {\"rank\":3,\"nickname\":\"A😀\",\"ok\":false}\n"
               "]\n");
     EXPECT_EQ(Written(RecordFormat::kJson, {}), "[]\n");
+}
+
+TEST(RecordFormatTest, ControlCharactersAreShownEscapedInATableAndKeptInCsvAndJson) {
+    // A nickname that would set the terminal's title, ring, colour and move the cursor back.
+    const std::string hostile =
+        "\x1B]0;owned\x07\x1B[31mred\b\b\x7F\xC2\x9B"
+        "2J";
+    const std::vector<Record> records = {{{"rank", 1}, {"nickname", hostile}, {"ok", true}}};
+    EXPECT_EQ(Written(RecordFormat::kTable, records),
+              "rank  nickname" + std::string(37, ' ') +
+                  "ok\n"
+                  "1     \\e]0;owned\\x07\\e[31mred\\x08\\x08\\x7f\\u009b2J  true\n");
+    EXPECT_EQ(Written(RecordFormat::kCsv, records),
+              "rank,nickname,ok\r\n1," + hostile + ",true\r\n");
+    const std::string json = Written(RecordFormat::kJson, records);
+    EXPECT_EQ(Record::parse(json)[0]["nickname"], hostile);
+    EXPECT_EQ(json.find('\x1B'), std::string::npos);
+}
+
+TEST(TerminalTextTest, EveryControlCharacterIsEscapedAndNothingElse) {
+    const struct {
+        std::string text;
+        std::string keep;
+        std::string shown;
+    } cases[] = {
+        {"plain 观众 A😀 \\e", "", "plain 观众 A😀 \\e"},
+        {std::string("\0\x01\x1F", 3), "", "\\x00\\x01\\x1f"},
+        {"a\nb\tc", "", "a\\x0ab\\x09c"},
+        {"a\nb\tc", "\n", "a\nb\\x09c"},
+        {"\xC2\x80\xC2\x9F\xC2\xA0", "", "\\u0080\\u009f\xC2\xA0"},
+        {"cut \xC2", "", "cut \xC2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(EscapeControls(c.text, c.keep), c.shown);
+    }
 }
 
 TEST(RecordFormatTest, FormatsByName) {

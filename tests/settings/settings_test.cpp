@@ -16,6 +16,7 @@
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_path.h"
+#include "text/encoding.h"
 
 namespace roomdesk {
 namespace {
@@ -186,6 +187,26 @@ TEST_F(SettingsTest, LongTextsAreCutTo10239Bytes) {
             ReadSetting(file_, kSection, kPassword, std::string(c.defaultLength, 'd'));
         EXPECT_EQ(read.size(), c.expected);
         EXPECT_EQ(read.find_first_not_of(c.stored > 0 ? 'x' : 'd'), std::string::npos);
+    }
+}
+
+TEST_F(SettingsTest, ALongValueIsCutWhereACharacterEnds) {
+    const std::string two = Utf8ToAnsi("中");  // two bytes in GB18030
+    const std::string four = Utf8ToAnsi("😀");  // four bytes
+    ASSERT_EQ(two.size(), 2u);
+    ASSERT_EQ(four.size(), 4u);
+    const struct {
+        std::string stored;
+        std::size_t expected;
+    } cases[] = {
+        {std::string(10238, 'x') + two, 10238},  {std::string(10237, 'x') + two, 10239},
+        {std::string(10237, 'x') + four, 10237}, {std::string(10236, 'x') + four, 10236},
+        {std::string(10235, 'x') + four, 10239},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.size());
+        ASSERT_TRUE(WriteSetting(file_, kSection, kPassword, c.stored));
+        EXPECT_EQ(ReadSetting(file_, kSection, kPassword), c.stored.substr(0, c.expected));
     }
 }
 

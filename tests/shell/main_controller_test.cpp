@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "settings/atomic_file.h"
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_path.h"
@@ -185,6 +186,48 @@ TEST_F(MainControllerTest, AKeyMissingFromTheFileLeavesItsBoxAsItWas) {
     EXPECT_EQ(run.window.Edit(EditBoxId("编辑框1")).GetText(), "typed");
     EXPECT_EQ(run.window.Edit(EditBoxId("编辑框2")).GetText(), "secret");
     run.controller.OnMainWindowDestroying();
+}
+
+TEST_F(MainControllerTest, AFileAnEditorSavedOrALinkLeadsToSurvivesAStartAndAClose) {
+    // The file as an editor leaves it: a comment, the section, another section after it.
+    const std::string utf8 = "; 备注\r\n[设置]\r\n帐号=房主\r\n密码=p1\r\n[其他]\r\n键=值\r\n";
+    const std::string program = Utf8ToAnsi(utf8);
+    const fs::path elsewhere = dir_ / "elsewhere" / kSettingsFileName;
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool linked;
+    } cases[] = {
+        {"GB18030 with its byte-order mark", "\x84\x31\x95\x33" + program, false},
+        {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF" + utf8, false},
+        {"UTF-8", utf8, false},
+        {"a link to the file", program, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_ / "elsewhere");
+        fs::remove(config_.settingsPath);
+        const fs::path file = c.linked ? elsewhere : config_.settingsPath;
+        fs::create_directories(file.parent_path());
+        ASSERT_TRUE(WriteFileAtomically(file, c.bytes));
+        if (c.linked) fs::create_symlink(elsewhere, config_.settingsPath);
+
+        const std::unique_ptr<Session> run = Start();
+        EXPECT_EQ(run->window.Edit(EditBoxId("编辑框1")).GetText(), Utf8ToAnsi("房主"));
+        EXPECT_EQ(run->window.Edit(EditBoxId("编辑框2")).GetText(), "p1");
+        run->controller.OnMainWindowDestroying();
+
+        // Written back in the system code page, one section, every other line kept; through
+        // the link, which stays a link.
+        EXPECT_EQ(fs::is_symlink(config_.settingsPath), c.linked);
+        Bytes written;
+        ASSERT_EQ(ReadWholeFile(file, written), FileReadResult::kRead);
+        EXPECT_EQ(written, Utf8ToAnsi("; 备注\r\n[设置]\r\n帐号=房主\r\n密码=p1\r\n定时=1\r\n"
+                                      "排名=1\r\n[其他]\r\n键=值\r\n"));
+        // Nothing else is left in the target's folder (the new file was made there).
+        EXPECT_EQ(
+            std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+    }
 }
 
 TEST_F(MainControllerTest, SettingsThatCannotBeWrittenAreLostWithoutAWord) {

@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -492,6 +494,55 @@ TEST_F(WebRequestTest, AStopEndsEveryTransferOfABatchAndHandsNothingMore) {
     EXPECT_EQ(handed, std::vector<std::size_t>{0});
     // Page 0, then four slow pages in flight at once; the sixth never went out.
     EXPECT_EQ(site_.Requests().size(), 5u);
+}
+
+// The peak of this process's resident memory since the last reset, in bytes, and its reset;
+// Linux only (0 elsewhere, and where the kernel does not keep it).
+std::size_t PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) return std::stoull(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+TEST_F(WebRequestTest, ALatePageHoldsBackNoMoreThanTheWindowOfPagesAfterIt) {
+    constexpr std::size_t kPages = 80;
+    constexpr std::size_t kPageBytes = std::size_t{1} << 20;
+    for (const int inFlight : {1, 4}) {
+        SCOPED_TRACE(inFlight);
+        const std::size_t window = kLookAheadPerTransfer * static_cast<std::size_t>(inFlight);
+        site_.ClearFaults();
+        site_.ClearRequests();
+        // The first page comes a second late, every later one at once with a megabyte.
+        site_.AddFault({.pathPrefix = "/page?0&", .delayMs = 1000});
+        site_.AddFault({.pathPrefix = "/page", .oversizeBytes = kPageBytes});
+        std::vector<WebRequestArgs> batch(kPages);
+        for (std::size_t i = 0; i < kPages; ++i) {
+            batch[i].url = SiteUrl("/page?" + std::to_string(i) + "&");
+        }
+        ResetPeakResident();
+        const std::size_t before = PeakResidentBytes();
+        std::size_t askedBeforeTheFirst = 0;
+        std::vector<std::size_t> order;
+        WebRequests(batch, inFlight, {}, [&](std::size_t index, const WebResponse& response) {
+            if (index == 0) askedBeforeTheFirst = site_.Requests().size();
+            EXPECT_TRUE(response.Answered()) << index << response.failure;
+            order.push_back(index);
+        });
+        const std::size_t peak = PeakResidentBytes();
+        std::printf(
+            "%d in flight: peak resident memory grew by %.1f MiB; bound %zu pages x "
+            "%zu MiB = %zu MiB\n",
+            inFlight, static_cast<double>(peak - std::min(peak, before)) / (1 << 20), window,
+            kPageBytes >> 20, window * (kPageBytes >> 20));
+        // No page was asked for a window or more past the late one while it was awaited.
+        EXPECT_LE(askedBeforeTheFirst, window);
+        ASSERT_EQ(order.size(), kPages);
+        for (std::size_t i = 0; i < kPages; ++i) EXPECT_EQ(order[i], i);
+    }
 }
 
 }  // namespace

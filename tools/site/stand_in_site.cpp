@@ -210,7 +210,11 @@ void StandInSite::Impl::HandleTestEndpoint(const httplib::Request& req, httplib:
                                            const NameValues& cookies) {
     const std::string& path = req.path;
     if (path == "/__test/captcha") {
-        res.set_content(state.CaptchaOf(cookies), "text/plain; charset=utf-8");
+        // A script that cannot see the client's cookies asks without any: the digits of the last
+        // picture served, whoever asked for it.
+        const std::string digits =
+            cookies.empty() ? state.LastCaptcha() : state.CaptchaOf(cookies);
+        res.set_content(digits, "text/plain; charset=utf-8");
     } else if (path == "/__test/requests") {
         json log = json::array();
         {

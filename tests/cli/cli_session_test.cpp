@@ -100,8 +100,11 @@ TEST_F(CliSessionTest, ALogoutDuringARankingStaysLoggedOut) {
     EXPECT_EQ(Run({"logout"}).err, "Logged out.\n");
     EXPECT_EQ(Wait(ranking), 0);
     EXPECT_FALSE(fs::exists(Jar()));
-    EXPECT_EQ(Run({"rank", "day"}).err,
-              "roomdesk-cli: no session is kept; log in first (roomdesk-cli login)\n");
+    const CliRun after = Run({"rank", "day"});
+    EXPECT_EQ(after.code, 4);
+    EXPECT_EQ(after.err,
+              "roomdesk-cli: the login has expired or is missing; log in again "
+              "(roomdesk-cli login)\n");
 }
 
 TEST_F(CliSessionTest, ALoginAsAnotherAccountDuringARankingIsKept) {

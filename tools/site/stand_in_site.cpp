@@ -1,6 +1,8 @@
 #include "site/stand_in_site.h"
 
 #include <httplib.h>
+#include <iconv.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -74,7 +76,66 @@ Fault FaultFromJson(const json& j) {
     f.oversizeBytes = j.value("oversizeBytes", std::size_t{0});
     f.times = j.value("times", -1);
     if (j.contains("body")) f.body = j.at("body").get<std::string>();
+    f.redirectTo = j.value("redirectTo", "");
+    if (j.contains("headers")) {
+        f.headers = j.at("headers").get<std::vector<std::pair<std::string, std::string>>>();
+    }
+    f.charset = j.value("charset", "");
+    f.encoding = j.value("encoding", "");
     return f;
+}
+
+// `body` compressed as a server sends it under Content-Encoding `encoding`: "gzip" with the gzip
+// wrapper, "deflate" with the zlib wrapper that the name stands for in HTTP.
+std::string Compressed(const std::string& body, const std::string& encoding) {
+    z_stream stream{};
+    const int windowBits = encoding == "gzip" ? 15 + 16 : 15;
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK) {
+        return body;
+    }
+    std::string out(deflateBound(&stream, static_cast<uLong>(body.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+    stream.avail_in = static_cast<uInt>(body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// `utf8` in `charset`; characters the charset lacks are left out.
+std::string Recoded(const std::string& utf8, const std::string& charset) {
+    const iconv_t cd = iconv_open((charset + "//IGNORE").c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return utf8;
+    std::string out(utf8.size() * 2 + 16, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char* next = out.data();
+    std::size_t outLeft = out.size();
+    iconv(cd, &in, &inLeft, &next, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// What servers in front of the site make of a reply (see Fault).
+void Reshape(const Fault& fault, Reply& reply) {
+    if (!fault.redirectTo.empty()) {
+        reply.status = 302;
+        reply.headers.emplace_back("Location", fault.redirectTo);
+        reply.body.clear();
+    }
+    for (const auto& header : fault.headers) reply.headers.push_back(header);
+    if (!fault.charset.empty()) {
+        reply.body = Recoded(reply.body, fault.charset);
+        reply.contentType = "text/html; charset=" + fault.charset;
+    }
+    if (!fault.encoding.empty()) {
+        reply.body = Compressed(reply.body, fault.encoding);
+        reply.headers.emplace_back("Content-Encoding", fault.encoding);
+    }
 }
 
 // The bytes of an oversized reply: a comment line repeated.
@@ -114,6 +175,7 @@ struct StandInSite::Impl {
     std::unique_ptr<RecordingServer> server;
     std::thread listener;
     int port = -1;
+    std::size_t bodyBytesSent = 0;
 };
 
 std::optional<Fault> StandInSite::Impl::TakeFault(const std::string& target) {
@@ -172,11 +234,17 @@ void StandInSite::Impl::Handle(const httplib::Request& req, httplib::Response& r
         reply = state.Serve(Incoming{req.target, req.body, cookies});
     }
 
+    if (fault && fillerSize == 0) Reshape(*fault, reply);
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers) res.headers.emplace(name, value);
 
     const bool drop = fault && fault->dropMidBody;
     if (fault && fault->truncateBody && fillerSize == 0) reply.body.resize(reply.body.size() / 2);
+    {
+        std::lock_guard lock(mutex);
+        const std::size_t size = fillerSize > 0 ? fillerSize : reply.body.size();
+        bodyBytesSent += drop ? size / 2 : size;
+    }
     if (!drop && fillerSize == 0) {
         res.set_content(reply.body, reply.contentType);
         return;
@@ -295,6 +363,11 @@ std::vector<RecordedRequest> StandInSite::Requests() const {
 void StandInSite::ClearRequests() {
     std::lock_guard lock(impl_->mutex);
     impl_->requests.clear();
+}
+
+std::size_t StandInSite::BodyBytesSent() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->bodyBytesSent;
 }
 
 void StandInSite::AddFault(Fault fault) {

@@ -77,15 +77,22 @@ Text NoProxyFromBypassList(std::string_view bypassList) {
 ProxyRoute ProxyRouteFor(std::string_view url, const std::optional<Text>& configured) {
     if (configured && !TrimText(*configured).empty()) {
         const Text value = TrimText(*configured);
-        return {.proxy = value == kDirectProxy ? Text() : value};
+        ProxyRoute route;
+        if (value != kDirectProxy) route.proxy = value;
+        return route;
     }
 #ifdef _WIN32
-    if (!ProxyEnabled()) return {};
-    return {.proxy = ProxyFromServerList(InternetSetting(L"ProxyServer"), IsHttpsUrl(url)),
-            .noProxy = NoProxyFromBypassList(InternetSetting(L"ProxyOverride"))};
+    ProxyRoute route;
+    if (ProxyEnabled()) {
+        route.proxy = ProxyFromServerList(InternetSetting(L"ProxyServer"), IsHttpsUrl(url));
+        route.noProxy = NoProxyFromBypassList(InternetSetting(L"ProxyOverride"));
+    }
+    return route;
 #else
     static_cast<void>(url);
-    return {.fromEnvironment = true};
+    ProxyRoute route;
+    route.fromEnvironment = true;
+    return route;
 #endif
 }
 

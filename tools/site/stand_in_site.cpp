@@ -26,6 +26,7 @@ using nlohmann::json;
 
 constexpr const char* kTestPrefix = "/__test/";
 constexpr std::size_t kProviderChunk = std::size_t{64} * 1024;
+constexpr std::size_t kSlowLinkChunk = 1460;  // one TCP segment of an Ethernet link
 constexpr int kHandlerThreads = 16;  // slow replies and idle keep-alive connections each hold one
 
 bool SameLetters(const std::string& a, const std::string& b) {
@@ -82,6 +83,7 @@ Fault FaultFromJson(const json& j) {
     }
     f.charset = j.value("charset", "");
     f.encoding = j.value("encoding", "");
+    f.bytesPerSecond = j.value("bytesPerSecond", std::size_t{0});
     return f;
 }
 
@@ -245,20 +247,25 @@ void StandInSite::Impl::Handle(const httplib::Request& req, httplib::Response& r
         const std::size_t size = fillerSize > 0 ? fillerSize : reply.body.size();
         bodyBytesSent += drop ? size / 2 : size;
     }
-    if (!drop && fillerSize == 0) {
+    const std::size_t rate = fault ? fault->bytesPerSecond : 0;
+    if (!drop && fillerSize == 0 && rate == 0) {
         res.set_content(reply.body, reply.contentType);
         return;
     }
-    // Streamed: the filler, or a body that stops halfway and drops the connection.
+    // Streamed: the filler, a body that stops halfway and drops the connection, or one sent no
+    // faster than the link's rate.
     const std::size_t size = fillerSize > 0 ? fillerSize : reply.body.size();
     const std::size_t declared = std::max<std::size_t>(size, 1);
     const std::size_t sent = drop ? size / 2 : size;
     auto body = std::make_shared<std::string>(std::move(reply.body));
     res.set_content_provider(
         declared, reply.contentType,
-        [body, sent, fillerSize](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+        [body, sent, fillerSize, rate](std::size_t offset, std::size_t, httplib::DataSink& sink) {
             if (offset >= sent) return false;  // cut: httplib closes the connection
-            const std::size_t n = std::min(kProviderChunk, sent - offset);
+            const std::size_t n =
+                std::min(rate > 0 ? kSlowLinkChunk : kProviderChunk, sent - offset);
+            if (rate > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(n * 1000000 / rate));
             if (fillerSize == 0) return sink.write(body->data() + offset, n);
             std::string chunk(n, '\0');
             for (std::size_t i = 0; i < n; ++i) chunk[i] = FillerByte(offset + i);

@@ -55,6 +55,8 @@ struct Fault {
     // "gzip" or "deflate": the body goes out compressed so, with its Content-Encoding, whether
     // the request asked for it or not.
     std::string encoding{};
+    // > 0: the body goes out at this many bytes a second at most, as over a slow link.
+    std::size_t bytesPerSecond = 0;
 };
 
 // The live-streaming site's stand-in: an HTTP server on its own threads serving the endpoints

@@ -126,7 +126,7 @@ int main() {
 
     // The same update from a site that compresses its pages, with 20 ms a reply, over loopback
     // and over a slow link: 64 KiB/s for each of the four connections (256 KiB/s in all).
-    constexpr std::size_t kSlowLink = 64 * 1024;
+    constexpr std::size_t kSlowLink = std::size_t{64} * 1024;
     std::printf("\nWeek update, L = 20 ms, K = 4: plain pages against gzip-compressed ones\n");
     std::printf("%5s %9s %9s %12s %9s %8s %11s %8s\n", "P", "link", "encoding", "body bytes",
                 "per page", "ratio", "reading ms", "ratio");

@@ -44,7 +44,7 @@ bool ProxyEnabled() {
 }  // namespace
 
 Text ProxyFromServerList(std::string_view serverList, bool https) {
-    const Text list = TrimText(serverList);
+    Text list = TrimText(serverList);
     if (list.find('=') == Text::npos) return list;
     const Text wanted = https ? "https" : "http";
     for (const Text& entry : SplitText(list, ";")) {

@@ -526,7 +526,7 @@ TEST_F(WebRequestTest, ABatchRetriesItsBusyPagesAndKeepsTheirOrder) {
         requests[i].retryPage = true;
     }
     std::vector<std::string> bodies;
-    WebRequests(requests, 3, {}, [&](std::size_t index, WebResponse response) {
+    WebRequests(requests, 3, {}, [&](std::size_t index, const WebResponse& response) {
         EXPECT_EQ(index, bodies.size());
         bodies.push_back(response.Answered() && response.httpStatus == 200
                              ? response.body

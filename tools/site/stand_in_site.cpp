@@ -110,6 +110,8 @@ std::string Compressed(const std::string& body, const std::string& encoding) {
 // `utf8` in `charset`; characters the charset lacks are left out.
 std::string Recoded(const std::string& utf8, const std::string& charset) {
     const iconv_t cd = iconv_open((charset + "//IGNORE").c_str(), "UTF-8");
+    // iconv_open's failure value is (iconv_t)-1.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (cd == reinterpret_cast<iconv_t>(-1)) return utf8;
     std::string out(utf8.size() * 2 + 16, '\0');
     char* in = const_cast<char*>(utf8.data());

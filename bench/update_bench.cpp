@@ -2,7 +2,8 @@
 // rows, each page answered L ms late, read one after another (K = 1) and four at a time (K = 4).
 // Prints the time from the menu item to the start of the finishing (the reading of the pages),
 // the finishing's own work, and its two fixed waits apart, beside the floor P x L of reading the
-// pages one after another.
+// pages one after another. Then the same update from a site that compresses its pages: the body
+// bytes it sent and the reading time, plain against gzip, over loopback and over a slow link.
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -51,9 +52,15 @@ bool LogIn(roomdesk::site::StandInSite& site) {
     return reply.body.find("\"code\":0") != std::string::npos;
 }
 
-Timing TimeUpdate(roomdesk::site::StandInSite& site, int latencyMs, int inFlight) {
+Timing TimeUpdate(roomdesk::site::StandInSite& site, int latencyMs, int inFlight,
+                  const std::string& encoding = {}, std::size_t bytesPerSecond = 0) {
     site.ClearFaults();
-    if (latencyMs > 0) site.AddFault({.pathPrefix = "/room/my/profit", .delayMs = latencyMs});
+    if (latencyMs > 0 || !encoding.empty() || bytesPerSecond > 0) {
+        site.AddFault({.pathPrefix = "/room/my/profit",
+                       .delayMs = latencyMs,
+                       .encoding = encoding,
+                       .bytesPerSecond = bytesPerSecond});
+    }
     MemoryWindow window;
     std::mutex mutex;
     std::vector<Clock::time_point> waits;  // when each fixed wait began
@@ -116,6 +123,42 @@ int main() {
         roomdesk::ClearCookieStore();
     }
     std::printf("Goal: at P = 200, L = 20 ms, K=4 reading within 0.35 x K=1 reading.\n");
+
+    // The same update from a site that compresses its pages, with 20 ms a reply, over loopback
+    // and over a slow link: 64 KiB/s for each of the four connections (256 KiB/s in all).
+    constexpr std::size_t kSlowLink = std::size_t{64} * 1024;
+    std::printf("\nWeek update, L = 20 ms, K = 4: plain pages against gzip-compressed ones\n");
+    std::printf("%5s %9s %9s %12s %9s %8s %11s %8s\n", "P", "link", "encoding", "body bytes",
+                "per page", "ratio", "reading ms", "ratio");
+    for (int pages : {50, 200}) {
+        roomdesk::site::StandInSite site(WeekOfGifts(pages, today));
+        site.SetToday(today);
+        if (site.Start() <= 0 || !LogIn(site)) {
+            std::fprintf(stderr, "the stand-in site did not start or refused the login\n");
+            return 1;
+        }
+        for (const std::size_t rate : {std::size_t{0}, kSlowLink}) {
+            double plainBytes = 0;
+            double plainMs = 0;
+            for (const std::string encoding : {"", "gzip"}) {
+                const std::size_t before = site.BodyBytesSent();
+                const Timing timing = TimeUpdate(site, 20, 4, encoding, rate);
+                allEnded = allEnded && timing.ended;
+                const double bytes = static_cast<double>(site.BodyBytesSent() - before);
+                if (encoding.empty()) {
+                    plainBytes = bytes;
+                    plainMs = timing.readingMs;
+                }
+                // The first page is read twice: once for the count, once for its rows.
+                std::printf("%5d %9s %9s %12.0f %9.0f %8.3f %11.1f %8.3f\n", pages,
+                            rate == 0 ? "loopback" : "64KiB/s",
+                            encoding.empty() ? "plain" : encoding.c_str(), bytes,
+                            bytes / (pages + 1), bytes / plainBytes, timing.readingMs,
+                            timing.readingMs / plainMs);
+            }
+        }
+        roomdesk::ClearCookieStore();
+    }
     if (!allEnded) {
         std::fprintf(stderr, "an update did not reach its finishing\n");
         return 1;

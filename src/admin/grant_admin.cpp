@@ -1,6 +1,7 @@
 #include "admin/grant_admin.h"
 
 #include "text/encoding.h"
+#include "web/cookie_lookup.h"
 #include "web/failure_message.h"
 #include "web/logged_out.h"
 #include "web/web_request.h"
@@ -35,15 +36,18 @@ const GrantItem& GrantItemOf(GrantPeriod period) {
     return kGrantItems[0];
 }
 
-Text GrantToken(std::string_view newCookies) {
-    Text token;
-    for (const Text& pair : SplitText(newCookies, ";")) {
-        const Text trimmed = TrimText(pair);
-        const int equals = FindText(trimmed, "=");
-        if (equals == -1 || LeftText(trimmed, equals - 1) != kTokenCookie) continue;
-        token = RightText(trimmed, TextLength(trimmed) - equals);
-    }
-    return token;
+Text GrantToken(std::string_view baseAddress) {
+    return StoreCookie(Text(baseAddress) + Text(kGrantPath), kTokenCookie);
+}
+
+Text GrantReplyText(std::string_view body) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    constexpr std::string_view kWhiteSpace = " \t\r\n";
+    if (body.starts_with(kByteOrderMark)) body.remove_prefix(kByteOrderMark.size());
+    const std::size_t first = body.find_first_not_of(kWhiteSpace);
+    if (first == std::string_view::npos) return {};
+    body = body.substr(first, body.find_last_not_of(kWhiteSpace) - first + 1);
+    return Utf8ToAnsi(body);
 }
 
 Text GrantReplyMessage(std::string_view reply) {
@@ -64,16 +68,16 @@ void GrantAdmin(Window& window, std::string_view baseAddress, GrantPeriod period
     }
     const AdminAttempt attempt(AdminAction::kGrant, item.source, choice.key);
     const Text base(baseAddress);
-    const WebResponse room = WebRequest(base + Text(kRoomPath));
+    const WebResponse room = ReadPage(base + Text(kRoomPath));
     if (LoggedOutAnswer(room)) return RecordAndShow(window, record, attempt.LoggedOut());
     if (ExchangeFailed(room)) return RecordAndShow(window, record, attempt.Failed(room));
-    const Text token = GrantToken(room.newCookies);
+    const Text token = GrantToken(base);
 
     const Text form = "ctn=" + token + "&nickname=" + UrlEncode(choice.key, false, true);
     const WebResponse reply = WebRequest(base + Text(kGrantPath), kPost, form);
     if (LoggedOutAnswer(reply)) return RecordAndShow(window, record, attempt.LoggedOut());
     if (ExchangeFailed(reply)) return RecordAndShow(window, record, attempt.Failed(reply));
-    const Text replyText = Utf8ToAnsi(BytesToText(reply.body));
+    const Text replyText = GrantReplyText(reply.body);
     RecordAndShow(window, record, attempt.Answered(replyText, GrantReplyMessage(replyText)));
 }
 

@@ -31,9 +31,14 @@ inline constexpr GrantItem kGrantItems[] = {
 
 const GrantItem& GrantItemOf(GrantPeriod period);
 
-// The grant token: the value of the last cookie named exactly "ccn" (letter case counts) among
-// the name=value pairs of `newCookies`, as the site set it; the empty text when there is none.
-Text GrantToken(std::string_view newCookies);
+// The grant token: the value of the cookie named exactly "ccn" (letter case counts) that the
+// cookie store sends with the grant form, whichever response of the site set it (the room page,
+// or a redirect on the way to it); the empty text when there is none.
+Text GrantToken(std::string_view baseAddress);
+
+// The site's reply to a grant (UTF-8 bytes) as text in the system code page, without a leading
+// byte-order mark and without the white space around it: a reply of only those is empty.
+Text GrantReplyText(std::string_view body);
 
 // The message for the site's reply to a grant (the body read as text), or the empty text when
 // the reply calls for none. The first rule that holds decides: an empty reply is the site's

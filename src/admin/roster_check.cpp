@@ -1,5 +1,6 @@
 #include "admin/roster_check.h"
 
+#include <optional>
 #include <stop_token>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "text/regex_object.h"
 #include "web/failure_message.h"
 #include "web/logged_out.h"
+#include "web/response_headers.h"
 #include "web/web_request.h"
 
 namespace roomdesk {
@@ -30,6 +32,10 @@ struct RosterPage {
 RosterPage RosterPageOf(const WebResponse& response) {
     if (LoggedOutAnswer(response)) return {{}, {}, true};
     if (ExchangeFailed(response)) return {{}, FailureMessage(response)};
+    if (std::optional<Text> text =
+            CharsetBytesToAnsi(response.body, ResponseCharset(response.rawHeaders))) {
+        return {*std::move(text), {}};
+    }
     return {Utf8ToAnsi(BytesToText(response.body)), {}};
 }
 
@@ -68,14 +74,16 @@ void CheckRoster(Window& window, std::string_view baseAddress, int pagesInFlight
 
     // Page 1 is read once for the count alone and again as the first page of rows. Without the
     // count nothing can be read, so a failure here ends the check.
-    const RosterPage first = RosterPageOf(WebRequest(PageUrl(base, 1), kGet, {}, stop));
+    const RosterPage first = RosterPageOf(ReadPage(PageUrl(base, 1), stop));
     if (stop.stop_requested()) return;
     if (first.loggedOut) return EndLoggedOut(status, roster, std::move(shown));
     if (!first.failure.empty()) return status.SetText(first.failure);
     PagesRead pages = PagesToRead(PageCountOf(first.text));
     std::vector<WebRequestArgs> requests(static_cast<std::size_t>(pages.read));
     for (int page = 1; page <= pages.read; ++page) {
-        requests[static_cast<std::size_t>(page - 1)].url = PageUrl(base, page);
+        WebRequestArgs& request = requests[static_cast<std::size_t>(page - 1)];
+        request.url = PageUrl(base, page);
+        request.retryPage = true;
     }
     // The first logged-out answer stops the pages in flight and asks for no more.
     std::stop_source pagesStop;

@@ -1,15 +1,19 @@
 // roomdesk: the room owner's desk for a live-streaming site. One window; nothing is read from the
-// command line or the environment. A stop signal closes the window as its close box does.
+// command line; the environment gives only the proxy, when the settings file names none. A stop
+// signal closes the window as its close box does.
 #include <QApplication>
 
 #include "app/desk.h"
 #include "app/stop_signals.h"
+#include "shell/web_config.h"
 #include "web/web_session.h"
 
 int main(int argc, char** argv) {
     roomdesk::InitWeb();
     QApplication app(argc, argv);
-    roomdesk::Desk desk(roomdesk::DefaultShellConfig());
+    const roomdesk::ShellConfig config = roomdesk::DefaultShellConfig();
+    roomdesk::SetWebSettings(roomdesk::WebSettingsFrom(config.settingsPath));
+    roomdesk::Desk desk(config);
     desk.Window().Show();
     const roomdesk::StopSignals stopSignals(desk.Window().Frame());
     app.exec();

@@ -13,6 +13,7 @@
 #include "settings/settings_keys.h"
 #include "settings/settings_path.h"
 #include "shell/shell_config.h"
+#include "shell/web_config.h"
 
 namespace roomdesk::cli {
 
@@ -124,6 +125,9 @@ int RunCli(const std::vector<std::string>& args, Console& console,
                 "N"))
             ->capture_default_str();
     rankCommand->add_flag("--all", all, "every viewer")->excludes(topOption);
+    bool partial = false;
+    rankCommand->add_flag("--partial", partial,
+                          "print the ranking of the pages that came when some did not");
     AddFormat(*rankCommand, format);
 
     CLI::App* adminsCommand = app.add_subcommand("admins", "the room's administrators");
@@ -156,6 +160,7 @@ int RunCli(const std::vector<std::string>& args, Console& console,
         return code == 0 ? kDone : kUsage;
     }
 
+    SetWebSettings(WebSettingsFrom(settingsPath));
     CliContext context{
         console,
         CliFilesBeside(settingsPath),
@@ -167,7 +172,7 @@ int RunCli(const std::vector<std::string>& args, Console& console,
     if (*loginCommand) return RunLogin(context, login);
     if (*rankCommand) {
         return RunRank(context, *PeriodNamed(periodName),
-                       all ? std::nullopt : std::optional<int>(top), recordFormat);
+                       all ? std::nullopt : std::optional<int>(top), recordFormat, partial);
     }
     if (*adminsCommand) return RunAdmins(context, recordFormat);
     if (*grantCommand) return RunGrant(context, subject, yes);

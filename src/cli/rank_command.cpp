@@ -51,7 +51,7 @@ const RankPeriod* PeriodNamed(std::string_view name) {
 }
 
 int RunRank(CliContext& context, const RankPeriod& period, std::optional<int> limit,
-            RecordFormat format) {
+            RecordFormat format, bool partial) {
     Console& console = context.console;
     if (!ResumeSession(context)) return kLoggedOut;
     const std::unique_ptr<HeadlessWindow> window = SiteWindow(console);
@@ -77,15 +77,19 @@ int RunRank(CliContext& context, const RankPeriod& period, std::optional<int> li
         SayOnError(console, status);
         return kUnreachable;
     }
-    WriteRecords(console.Out(), format, kRankColumns,
-                 RankRecords(window->List(period.page.workList).Rows(), limit));
-    // Whatever else the update ended with (pages that failed, a count cut) is said; a ranking
-    // without some of its pages is an error of the site's. The day's start text stands when its
-    // page held no gift: there is nothing to say then.
+    // A ranking without some of its pages is an error of the site's: it is printed only when
+    // asked for, as it may rank viewers wrongly.
+    const bool pagesFailed = PagesFailed(status);
+    if (!pagesFailed || partial) {
+        WriteRecords(console.Out(), format, kRankColumns,
+                     RankRecords(window->List(period.page.workList).Rows(), limit));
+    }
+    // Whatever else the update ended with (pages that failed, a count cut) is said. The day's
+    // start text stands when its page held no gift: there is nothing to say then.
     if (status != Utf8ToAnsi(period.endStatus) && status != Utf8ToAnsi(period.startStatus)) {
         SayOnError(console, status);
     }
-    if (PagesFailed(status)) return kUnreachable;
+    if (pagesFailed) return kUnreachable;
     return kDone;
 }
 

@@ -22,8 +22,9 @@ const RankPeriod* PeriodNamed(std::string_view name);
 // `limit` of them, or all when there is no limit. A row without a total (the empty row that
 // leads the work list of the week, month and quarter) holds no viewer and is left out. On a
 // terminal, standard error shows which page is being read. kDone; kUnreachable when the update
-// failed, or when some pages failed (the ranking is written, lacking their gifts).
+// failed, or when some pages failed (then the ranking, lacking their gifts, is written only
+// when `partial`).
 int RunRank(CliContext& context, const RankPeriod& period, std::optional<int> limit,
-            RecordFormat format);
+            RecordFormat format, bool partial = false);
 
 }  // namespace roomdesk::cli

@@ -1,12 +1,16 @@
 #include "ranking/profit_page.h"
 
+#include <optional>
+#include <utility>
+
 #include "text/encoding.h"
 #include "text/html_text.h"
 #include "text/regex_object.h"
 
 namespace roomdesk {
 
-Text ConvertProfitBody(BodyConversion conversion, std::string_view body) {
+Text ConvertProfitBody(BodyConversion conversion, std::string_view body, std::string_view charset) {
+    if (std::optional<Text> text = CharsetBytesToAnsi(body, charset)) return *std::move(text);
     switch (conversion) {
         case BodyConversion::kUtf8Bytes:
             return Utf8BytesToAnsi(body);

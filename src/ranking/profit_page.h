@@ -9,8 +9,10 @@
 
 namespace roomdesk {
 
-// The body of a response as the period's Text.
-Text ConvertProfitBody(BodyConversion conversion, std::string_view body);
+// The body of a response as the period's Text: in the charset its Content-Type names, when that
+// is another than UTF-8; otherwise as UTF-8, in the period's way.
+Text ConvertProfitBody(BodyConversion conversion, std::string_view body,
+                       std::string_view charset = {});
 
 // One work-list row (empty label, nickname, kGiftAmount) per match of kGiftRowPattern in the
 // page, in page order. The pattern is applied without regard to case, multi-line and global.

@@ -9,6 +9,7 @@
 #include "text/encoding.h"
 #include "web/failure_message.h"
 #include "web/logged_out.h"
+#include "web/response_headers.h"
 #include "web/web_request.h"
 
 namespace roomdesk {
@@ -117,8 +118,9 @@ bool RankUpdates::ListNumberedPages(const RankPeriod& period, const Text& pageRe
                                     PagesRead& pages) {
     std::vector<WebRequestArgs> requests(static_cast<std::size_t>(pages.read));
     for (int page = 1; page <= pages.read; ++page) {
-        requests[static_cast<std::size_t>(page - 1)].url =
-            baseAddress_ + pageRequest + NumberToText(page);
+        WebRequestArgs& request = requests[static_cast<std::size_t>(page - 1)];
+        request.url = baseAddress_ + pageRequest + NumberToText(page);
+        request.retryPage = true;
     }
     // The pages' own stop: the worker's, or the first logged-out answer, which aborts the pages
     // in flight and asks for no more.
@@ -145,12 +147,13 @@ bool RankUpdates::ListNumberedPages(const RankPeriod& period, const Text& pageRe
 }
 
 Text RankUpdates::ReadProfitPage(const RankPeriod& period, std::string_view pathAndQuery) {
-    return KeepProfitPage(
-        period, WebRequest(baseAddress_ + Text(pathAndQuery), kGet, {}, ThisWorkerStopToken()));
+    return KeepProfitPage(period,
+                          ReadPage(baseAddress_ + Text(pathAndQuery), ThisWorkerStopToken()));
 }
 
 Text RankUpdates::KeepProfitPage(const RankPeriod& period, const WebResponse& response) {
-    Text page = ConvertProfitBody(period.bodyConversion, response.body);
+    Text page = ConvertProfitBody(period.bodyConversion, response.body,
+                                  ResponseCharset(response.rawHeaders));
     PeriodState& state = State(period);
     {
         std::lock_guard lock(state.pageMutex);

@@ -18,4 +18,11 @@ inline constexpr std::string_view kSiteKey = "\xD5\xBE\xB5\xE3";  // 站点
 // How many pages of an update or a roster check are read at once (1: one after another).
 inline constexpr std::string_view kPagesInFlightKey = "\xB2\xA2\xB7\xA2";  // 并发
 
+// Seconds allowed to connect to the site, and for one whole exchange with it (see WebSettingsOf).
+inline constexpr std::string_view kConnectTimeoutKey =
+    "\xC1\xAC\xBD\xD3\xB3\xAC\xCA\xB1";                                           // 连接超时
+inline constexpr std::string_view kTotalTimeoutKey = "\xD7\xDC\xB3\xAC\xCA\xB1";  // 总超时
+// The proxy of every request, overriding the system's; "direct" for none.
+inline constexpr std::string_view kProxyKey = "\xB4\xFA\xC0\xED";  // 代理
+
 }  // namespace roomdesk

@@ -720,4 +720,29 @@ Text UnescapeReply(std::string_view text) {
     return ReplaceText(result, kLineBreakMarker, "\r\n", true);
 }
 
+std::optional<Text> CharsetBytesToAnsi(std::string_view bytes, std::string_view charset) {
+    Text name = ToLower(charset);
+    if (name.empty() || name == "utf-8" || name == "utf8") return std::nullopt;
+    // GB18030 reads every GBK and GB2312 byte sequence as they do, and its converter is the one
+    // that every build carries (the Windows build carries no other).
+    constexpr std::string_view kGbkNames[] = {"gbk",         "gb2312", "gb_2312-80", "x-gbk",
+                                              "windows-936", "cp936",  "ms936",      "euc-cn"};
+    if (std::find(std::begin(kGbkNames), std::end(kGbkNames), name) != std::end(kGbkNames)) {
+        name = "gb18030";
+    }
+    UErrorCode error = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(name.c_str(), &error);
+    if (U_FAILURE(error) || converter == nullptr) return std::nullopt;
+    const Text text = BytesToText(bytes);
+    std::u16string units(text.size() * 2 + 1, u'\0');
+    error = U_ZERO_ERROR;
+    const int32_t length =
+        ucnv_toUChars(converter, units.data(), static_cast<int32_t>(units.size()), text.data(),
+                      static_cast<int32_t>(text.size()), &error);
+    ucnv_close(converter);
+    if (U_FAILURE(error)) return std::nullopt;
+    units.resize(static_cast<std::size_t>(length));
+    return Utf16ToMultiByte(units, CodePage::Ansi);
+}
+
 }  // namespace roomdesk

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,11 @@ Bytes TextToBytes(std::string_view text);
 // A body of UTF-8 bytes (NUL bytes included) as a Text; the result ends where
 // the first NUL byte of the body was.
 Text Utf8BytesToAnsi(std::string_view bytes);
+// A body in the named charset ("gbk", "big5", "iso-8859-1": any that ICU knows, in any letter
+// case) as a Text, up to its first NUL byte; bytes that are no character of the charset become
+// U+FFFD. GBK and GB2312 are read as GB18030, which holds them. Absent when the charset is
+// empty, UTF-8 or unknown: the body is then UTF-8.
+std::optional<Text> CharsetBytesToAnsi(std::string_view bytes, std::string_view charset);
 // A text holding UTF-8 as a Text in the system code page.
 Text Utf8ToAnsi(std::string_view utf8Text);
 // A Text as UTF-8 bytes.

@@ -1,8 +1,11 @@
 #include "web/curl_transfer.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -66,22 +69,45 @@ CURLcode PerformTransfer(CURL* easy, const std::stop_token& stop) {
 
 void PerformTransfers(std::size_t count, int maxInFlight, std::size_t lookAhead,
                       const std::stop_token& stop, const std::function<CURL*(std::size_t)>& start,
-                      const std::function<void(std::size_t, CURLcode)>& done) {
+                      const std::function<TransferAgain(std::size_t, CURLcode)>& done) {
+    using Clock = std::chrono::steady_clock;
     CURLM* multi = ThreadMulti();
     if (multi == nullptr) return;
     const std::size_t limit = static_cast<std::size_t>(std::max(maxInFlight, 1));
     const std::size_t window = std::max(lookAhead, limit);
     std::map<CURL*, std::pair<std::size_t, std::unique_ptr<Attached>>> inFlight;
+    std::multimap<Clock::time_point, std::size_t> again;  // transfers to start anew, by time
     std::vector<bool> ended(count, false);
     std::size_t oldest = 0;  // the first transfer that has not ended
     const auto end = [&](std::size_t index) {
         ended[index] = true;
         while (oldest < count && ended[oldest]) ++oldest;
     };
+    // A transfer's end as `done` takes it: over, or to be started again at the time it gives.
+    const auto finish = [&](std::size_t index, CURLcode result) {
+        if (const TransferAgain when = done(index, result)) {
+            again.emplace(*when, index);
+        } else {
+            end(index);
+        }
+    };
     std::size_t next = 0;
+    // The next transfer due to start, if any: one to start again whose time has come first (it
+    // lies behind every new one), then a new one within the window past the oldest unfinished.
+    auto nextDue = [&]() -> std::optional<std::size_t> {
+        if (!again.empty() && again.begin()->first <= Clock::now()) {
+            const std::size_t index = again.begin()->second;
+            again.erase(again.begin());
+            return index;
+        }
+        if (next < count && next < oldest + window) return next++;
+        return std::nullopt;
+    };
     while (!Ended(stop)) {
-        while (inFlight.size() < limit && next < count && next < oldest + window && !Ended(stop)) {
-            const std::size_t index = next++;
+        while (inFlight.size() < limit && !Ended(stop)) {
+            const std::optional<std::size_t> due = nextDue();
+            if (!due) break;
+            const std::size_t index = *due;
             CURL* easy = start(index);
             if (easy == nullptr) {
                 end(index);
@@ -89,13 +115,13 @@ void PerformTransfers(std::size_t count, int maxInFlight, std::size_t lookAhead,
             }
             auto attached = std::make_unique<Attached>(multi, easy);
             if (!attached->ok()) {
-                end(index);
-                done(index, CURLE_FAILED_INIT);
+                attached.reset();
+                finish(index, CURLE_FAILED_INIT);
                 continue;
             }
             inFlight.emplace(easy, std::pair(index, std::move(attached)));
         }
-        if (inFlight.empty()) return;
+        if (inFlight.empty() && again.empty()) return;
         int running = 0;
         if (curl_multi_perform(multi, &running) != CURLM_OK) return;
         int queued = 0;
@@ -107,14 +133,19 @@ void PerformTransfers(std::size_t count, int maxInFlight, std::size_t lookAhead,
             auto [index, attached] = std::move(it->second);
             inFlight.erase(it);
             attached.reset();  // detached before its exchange goes
-            end(index);
-            done(index, result);
+            finish(index, result);
             if (Ended(stop)) return;
             room = true;
         }
         // A transfer that ended leaves room for the next one, which starts before any wait.
         if (room) continue;
-        if (curl_multi_poll(multi, nullptr, 0, kAbortCheckMs, nullptr) != CURLM_OK) return;
+        int waitMs = kAbortCheckMs;
+        if (!again.empty()) {
+            const auto untilDue =
+                std::chrono::ceil<std::chrono::milliseconds>(again.begin()->first - Clock::now());
+            waitMs = static_cast<int>(std::clamp<std::int64_t>(untilDue.count(), 0, waitMs));
+        }
+        if (curl_multi_poll(multi, nullptr, 0, waitMs, nullptr) != CURLM_OK) return;
     }
 }
 

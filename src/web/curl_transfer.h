@@ -3,8 +3,10 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <stop_token>
 
 namespace roomdesk {
@@ -16,14 +18,19 @@ namespace roomdesk {
 // AbortAllTransfers() or a stop request on `stop`.
 CURLcode PerformTransfer(CURL* easy, const std::stop_token& stop);
 
+// When `done` wants a transfer run again: the time to start it anew; nothing when it is over.
+using TransferAgain = std::optional<std::chrono::steady_clock::time_point>;
+
 // Performs `count` transfers in the calling thread's multi handle, at most `maxInFlight` (at
 // least 1) at once, started in index order and none `lookAhead` (at least `maxInFlight`) or more
 // places past the oldest transfer that has not ended: `start(i)` gives the prepared handle of
 // transfer i, or null for one that cannot run (it is skipped), and `done(i, result)` is called as
-// each transfer ends, in the order they end; the handle is detached before. Ends at once, without
-// further calls, after AbortAllTransfers() or a stop request on `stop`.
+// each transfer ends, in the order they end; the handle is detached before. A transfer whose
+// `done` gives a time has not ended: it is started again (`start(i)` once more) when that time has
+// come, before any transfer not yet started. Ends at once, without further calls, after
+// AbortAllTransfers() or a stop request on `stop`.
 void PerformTransfers(std::size_t count, int maxInFlight, std::size_t lookAhead,
                       const std::stop_token& stop, const std::function<CURL*(std::size_t)>& start,
-                      const std::function<void(std::size_t, CURLcode)>& done);
+                      const std::function<TransferAgain(std::size_t, CURLcode)>& done);
 
 }  // namespace roomdesk

@@ -27,6 +27,12 @@ Text FailureMessage(const WebResponse& response) {
         case WebFailure::kUntrusted:
             utf8 = "无法验证网站的证书";
             break;
+        case WebFailure::kRedirectedAway:
+            utf8 = "网站将请求转向其他网站，已拒绝";
+            break;
+        case WebFailure::kRedirectedToHttp:
+            utf8 = "网站将请求转向未加密的连接，已拒绝";
+            break;
         case WebFailure::kNone:
             if (!response.httpStatus) break;
             return Utf8ToAnsi("网站返回错误（HTTP " + std::to_string(*response.httpStatus) + "）");

@@ -42,4 +42,22 @@ Text CookiesSetBy(std::string_view rawHeaders) {
     return LeftText(cookies, TextLength(cookies) - 2);
 }
 
+Text ResponseCharset(std::string_view rawHeaders) {
+    Text charset;
+    for (const Text& line : SplitText(rawHeaders, "\r\n")) {
+        const Text lowered = ToLower(line);
+        if (!lowered.starts_with("content-type:")) continue;
+        charset.clear();
+        const std::size_t at = lowered.find("charset=");
+        if (at == Text::npos) continue;
+        Text value = lowered.substr(at + 8);
+        value = TrimText(value.substr(0, value.find(';')));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+            value = value.substr(1, value.size() - 2);
+        }
+        charset = value;
+    }
+    return charset;
+}
+
 }  // namespace roomdesk

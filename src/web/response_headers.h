@@ -20,4 +20,8 @@ Text SpellSetCookie(std::string_view rawHeaders);
 // lone lead byte as its trail and read on into the next line or the attributes.
 Text CookiesSetBy(std::string_view rawHeaders);
 
+// The charset that the last Content-Type line of a header text names ("text/html;
+// charset=GBK" gives "gbk"), lower-cased and unquoted; empty when none names one.
+Text ResponseCharset(std::string_view rawHeaders);
+
 }  // namespace roomdesk

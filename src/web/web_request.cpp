@@ -2,8 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "text/encoding.h"
@@ -11,7 +14,10 @@
 #include "web/cookie_store_share.h"
 #include "web/curl_handles.h"
 #include "web/curl_transfer.h"
+#include "web/proxy_choice.h"
+#include "web/redirect_policy.h"
 #include "web/response_headers.h"
+#include "web/retry_policy.h"
 #include "web/tls_options.h"
 #include "web/web_session.h"
 
@@ -34,12 +40,36 @@ struct Received {
     // exchange ends with the header block of the first final response instead.
     bool endWithHeaders = false;
     bool headersEnded = false;
+    // Redirects that libcurl follows are judged before it follows them (see JudgeRedirect).
+    CURL* easy = nullptr;
+    bool followRedirects = false;
+    HttpMethod method = kGet;
+    bool hasBody = false;
+    RedirectVerdict redirect = RedirectVerdict::kFollow;
 };
 
 // The text after the first space: the status code and reason of a status line.
 std::string_view TextAfterSpace(std::string_view line) {
     const std::size_t space = line.find(' ');
     return space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+}
+
+// Whether a header line of the response arriving is a Location that libcurl would follow
+// where it must not go; the verdict is kept in `received`.
+bool RefusesRedirect(std::string_view line, Received& received) {
+    if (!received.followRedirects || received.headerLines.empty()) return false;
+    const int status = ToInteger(TextAfterSpace(received.headerLines.front()));
+    constexpr std::string_view kLocation = "location:";
+    if (status < 300 || status > 399 || status == 304 || line.size() < kLocation.size() ||
+        ToLower(line.substr(0, kLocation.size())) != kLocation) {
+        return false;
+    }
+    char* current = nullptr;
+    curl_easy_getinfo(received.easy, CURLINFO_EFFECTIVE_URL, &current);
+    const Text from = current != nullptr ? Text(current) : Text();
+    const Text to = ResolveLocation(from, TrimText(line.substr(kLocation.size())));
+    received.redirect = JudgeRedirect(from, to, received.method, received.hasBody);
+    return received.redirect != RedirectVerdict::kFollow;
 }
 
 // libcurl hands over one whole header line per call. A status line starts a
@@ -54,6 +84,7 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
         received.body.clear();
     }
     if (!line.empty()) {
+        if (RefusesRedirect(line, received)) return 0;  // ends the transfer before the next hop
         received.headerLines.emplace_back(line);
     } else if (received.endWithHeaders && !received.headerLines.empty() &&
                ToInteger(TextAfterSpace(received.headerLines.front())) >= 200) {
@@ -132,6 +163,13 @@ struct FailureText {
 
 FailureText Classify(CURLcode code, const Received& received, bool answered, bool tunnelRefused) {
     if (code == CURLE_WRITE_ERROR && received.headersEnded) code = CURLE_OK;
+    if (received.redirect == RedirectVerdict::kOtherOrigin) {
+        return {WebFailure::kRedirectedAway, "the site redirected the request to another site"};
+    }
+    if (received.redirect == RedirectVerdict::kDownToHttp) {
+        return {WebFailure::kRedirectedToHttp,
+                "the site redirected the request from https to http"};
+    }
     if (code != CURLE_OK && tunnelRefused) return {WebFailure::kNoConnection, "the proxy refused"};
     if (CertificateRefused(code)) {
         return {WebFailure::kUntrusted, "the site's certificate could not be verified"};
@@ -191,10 +229,18 @@ void SetRoute(CURL* easy, const Text& url, bool noRedirect, const Text& proxy,
     // the body, as browsers do; 307 and 308 repeat the POST.
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, noRedirect ? 0L : 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    // An empty proxy means a direct connection; the proxy variables of the
-    // environment are never looked at.
-    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    // Every encoding this libcurl can decode is asked for (gzip and deflate at least); the body
+    // handed back is the decoded one, and the size limit counts decoded bytes.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    // A proxy of the caller's is used alone; without one, the settings' or the system's.
+    if (!proxy.empty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    } else if (const ProxyRoute route = ProxyRouteFor(url, settings.proxy);
+               !route.fromEnvironment) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, route.proxy.c_str());
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, route.noProxy.c_str());
+    }
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(settings.connectTimeout.count()));
@@ -263,6 +309,9 @@ void Exchange::Prepare() {
     CURLSH* const store = args_.cookies ? nullptr : CookieStoreShare();
 
     received_.maxBodyBytes = settings.maxBodyBytes;
+    received_.followRedirects = !args_.noRedirect;
+    received_.method = method_;
+    received_.hasBody = !body_.empty();
     easy_.reset(curl_easy_init());
     if (!easy_ || !BuildHeaderList(headerText_, headers_) || (!args_.cookies && store == nullptr)) {
         refused_ = Failed(WebFailure::kNotSent, "the request could not be prepared");
@@ -273,6 +322,7 @@ void Exchange::Prepare() {
         refused_ = Failed(WebFailure::kNotSent, "the certificate authorities were not taken");
         return;
     }
+    received_.easy = easy;
     SetRoute(easy, args_.url, args_.noRedirect,
              ProxyForUrl(ProxyText(args_.url, args_.proxy), args_.url), settings);
     SetReceiver(easy, received_, error_);
@@ -314,16 +364,44 @@ WebResponse Exchange::Finish(CURLcode code) {
 
 }  // namespace
 
+namespace {
+
+// The wait before `args` is sent again after `response`, when it is a page read to retry.
+std::optional<std::chrono::milliseconds> RetryWait(const WebRequestArgs& args,
+                                                   const WebResponse& response, int retriesDone) {
+    if (!args.retryPage || EffectiveMethod(args.method) != kGet) return std::nullopt;
+    return PageRetryWait(response, retriesDone);
+}
+
+// Waits for `wait`; false when the transfers were stopped meanwhile.
+bool WaitToRetry(std::chrono::milliseconds wait, const std::stop_token& stop) {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (!TransfersAborted() && !stop.stop_requested()) {
+        const auto left = until - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) return true;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(50)));
+    }
+    return false;
+}
+
+}  // namespace
+
 WebResponse WebRequest(WebRequestArgs& args) {
-    Exchange exchange(args);
-    if (exchange.Handle() == nullptr) return exchange.Refused();
-    return exchange.Finish(PerformTransfer(exchange.Handle(), args.stop));
+    for (int retries = 0;; ++retries) {
+        Exchange exchange(args);
+        if (exchange.Handle() == nullptr) return exchange.Refused();
+        WebResponse response = exchange.Finish(PerformTransfer(exchange.Handle(), args.stop));
+        const std::optional<std::chrono::milliseconds> wait = RetryWait(args, response, retries);
+        if (!wait || !WaitToRetry(*wait, args.stop)) return response;
+    }
 }
 
 void WebRequests(std::vector<WebRequestArgs>& requests, int maxInFlight,
                  const std::stop_token& stop,
                  const std::function<void(std::size_t, WebResponse)>& onResponse) {
     std::vector<std::unique_ptr<Exchange>> exchanges(requests.size());
+    std::vector<int> retries(requests.size(), 0);
     // Responses that came before an earlier one, kept until their turn.
     std::vector<std::optional<WebResponse>> waiting(requests.size());
     std::size_t next = 0;
@@ -348,7 +426,16 @@ void WebRequests(std::vector<WebRequestArgs>& requests, int maxInFlight,
             if (handle == nullptr) handOver(index, exchanges[index]->Refused());
             return handle;
         },
-        [&](std::size_t index, CURLcode code) { handOver(index, exchanges[index]->Finish(code)); });
+        [&](std::size_t index, CURLcode code) -> TransferAgain {
+            WebResponse response = exchanges[index]->Finish(code);
+            if (const auto wait = RetryWait(requests[index], response, retries[index])) {
+                ++retries[index];
+                exchanges[index].reset();
+                return std::chrono::steady_clock::now() + *wait;
+            }
+            handOver(index, std::move(response));
+            return std::nullopt;
+        });
 }
 
 WebResponse WebRequest(std::string_view url, int method, std::string_view formText,
@@ -357,6 +444,14 @@ WebResponse WebRequest(std::string_view url, int method, std::string_view formTe
     args.url = Text(url);
     args.method = method;
     args.formText = Text(formText);
+    args.stop = std::move(stop);
+    return WebRequest(args);
+}
+
+WebResponse ReadPage(std::string_view url, std::stop_token stop) {
+    WebRequestArgs args;
+    args.url = Text(url);
+    args.retryPage = true;
     args.stop = std::move(stop);
     return WebRequest(args);
 }

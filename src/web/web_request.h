@@ -28,8 +28,12 @@ struct WebRequestArgs {
     bool noRedirect = false;
     // In and out: the body of a POST or HEAD; when empty it is filled from formText.
     Bytes bodyBytes;
-    // A proxy address; empty for a direct connection.
+    // A proxy address; empty for the proxy of the settings or the system (see ProxyRouteFor).
     Text proxy;
+    // A GET of a page that may be read again: while the site answers 429 or 503, or the
+    // connection breaks before any byte of the answer, it is sent again after a wait, a few
+    // times (see PageRetryWait). Never for another method.
+    bool retryPage = false;
     // A stop request ends the transfer within a fraction of a second, as
     // AbortAllTransfers() does, for this request alone.
     std::stop_token stop;
@@ -40,11 +44,13 @@ enum class WebFailure {
     kNotSent,       // no request went out: a bad URL, the abort switch, no memory
     kNoConnection,  // the host could not be resolved or reached
     kTimedOut,
-    kDropped,    // the connection failed or closed before the response was complete
-    kTooLarge,   // the body passed the size limit
-    kAborted,    // AbortAllTransfers() or the request's stop token ended the transfer
-    kUntrusted,  // the site's certificate could not be verified; nothing was sent
-    kOther,      // any other failure of the exchange (TLS, redirects, ...)
+    kDropped,           // the connection failed or closed before the response was complete
+    kTooLarge,          // the body passed the size limit
+    kAborted,           // AbortAllTransfers() or the request's stop token ended the transfer
+    kUntrusted,         // the site's certificate could not be verified; nothing was sent
+    kRedirectedAway,    // a form redirected to another site, which was not followed
+    kRedirectedToHttp,  // a redirect from https to http, which was not followed
+    kOther,             // any other failure of the exchange (TLS, redirects, ...)
 };
 
 struct WebResponse {
@@ -80,8 +86,10 @@ void WebRequests(std::vector<WebRequestArgs>& requests, int maxInFlight,
                  const std::stop_token& stop,
                  const std::function<void(std::size_t, WebResponse)>& onResponse);
 // The form every caller of the system uses: no cookies of its own, no extra
-// headers, redirects followed, a direct connection.
+// headers, redirects followed, the proxy of the settings or the system.
 WebResponse WebRequest(std::string_view url, int method = kGet, std::string_view formText = {},
                        std::stop_token stop = {});
+// A GET of a page of the site in that form, retried while the site is busy (see retryPage).
+WebResponse ReadPage(std::string_view url, std::stop_token stop = {});
 
 }  // namespace roomdesk

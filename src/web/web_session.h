@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "text/text_ops.h"
@@ -21,6 +22,9 @@ struct WebSettings {
     std::size_t maxBodyBytes = std::size_t{64} << 20;
     // Keep connections open for later requests of the same thread.
     bool reuseConnections = true;
+    // The proxy the settings file names ("direct" for none); absent: the system's (see
+    // ProxyRouteFor).
+    std::optional<Text> proxy;
 };
 
 // Sets up libcurl and the cookie store. Runs once; main() calls it before any

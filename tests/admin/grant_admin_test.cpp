@@ -12,28 +12,6 @@
 namespace roomdesk::testing {
 namespace {
 
-TEST(GrantTokenTest, IsTheValueOfTheLastCookieNamedExactlyCcn) {
-    struct Case {
-        const char* newCookies;
-        const char* token;
-    } const cases[] = {
-        {"ccn=abc", "abc"},
-        {"a_pref=1; ccn=abc; xccn=zzz; last=1", "abc"},
-        {"visitor=v; ccn=abc", "abc"},
-        {"ccn=old; x=1; ccn=new; y=2", "new"},
-        {"xccn=zzz", ""},
-        {"ccnx=1; accn=2", ""},
-        {"CCN=abc", ""},
-        {"ccn", ""},
-        {"ccn=", ""},
-        {"ccn=a=b", "a=b"},
-        {"", ""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(GrantToken(c.newCookies), c.token) << c.newCookies;
-    }
-}
-
 class GrantAdminTest : public AdminTest {
 protected:
     // The week's shown list holds `nickname` in its only row, selected unless `nickname` is
@@ -207,7 +185,14 @@ TEST_F(GrantAdminTest, TheSiteReplyChoosesTheMessage) {
          "尼妹！我已经是房管好不咯"},
         {"an empty account among other text", "ab", "错误：账号不能为空！",
          "你要赐予谁房管？选一个撒！"},
-        {"a single blank", "ab", " ", nullptr},
+        // The site's empty reply, as servers in front of it may dress it.
+        {"a single blank", "ab", " ", "谢主隆恩！！！"},
+        {"a byte-order mark", "ab", "\xEF\xBB\xBF", "谢主隆恩！！！"},
+        {"a lone CRLF", "ab", "\r\n", "谢主隆恩！！！"},
+        {"a byte-order mark and white space", "ab", "\xEF\xBB\xBF \t\r\n", "谢主隆恩！！！"},
+        {"a marker after a byte-order mark", "ab", "\xEF\xBB\xBF\r\n没有找到该会员\r\n",
+         "赐予失败！此人名字可能有特殊符号！"},
+        {"a byte-order mark inside", "ab", " \xEF\xBB\xBF", nullptr},
         {"a refused token", "ab", "非法请求", nullptr},
     };
     for (const Case& c : cases) {
@@ -223,6 +208,34 @@ TEST_F(GrantAdminTest, TheSiteReplyChoosesTheMessage) {
         } else {
             EXPECT_EQ(message, std::nullopt);
         }
+    }
+}
+
+TEST_F(GrantAdminTest, TheTokenComesFromTheCookieStoreWhicheverResponseSetIt) {
+    const struct {
+        const char* what;
+        const char* nickname;
+        std::optional<site::Fault> fault;
+    } cases[] = {
+        {"set by the room page", "ab", std::nullopt},
+        // The room page answers with a redirect that sets the cookies; the page it leads to
+        // sets none.
+        {"set by a redirect", "小明",
+         site::Fault{.pathPrefix = "/room/my/", .times = 1, .redirectTo = "/room/my/profit"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        site_.ClearFaults();
+        site_.ClearRequests();
+        if (c.fault) site_.AddFault(*c.fault);
+        const std::size_t before = site_.Data().administrators.size();
+        ShowWeek(c.nickname);
+
+        EXPECT_EQ(GrantWeek(), Ansi("谢主隆恩！！！"));
+
+        const std::string form = GrantForm();
+        EXPECT_EQ(form.find("ctn=&"), std::string::npos) << form;
+        EXPECT_EQ(site_.Data().administrators.size(), before + 1);
     }
 }
 

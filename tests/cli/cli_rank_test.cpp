@@ -70,6 +70,30 @@ TEST_F(CliRankTest, EachPeriodInEachFormatIsWhatTheWindowShows) {
     EXPECT_EQ(Run({"rank", "week"}).out, Run({"rank", "week", "--format", "table"}).out);
 }
 
+TEST_F(CliRankTest, ARankingLackingPagesIsPrintedOnlyWhenAskedFor) {
+    LogIn();
+    const std::string complete = Run({"rank", "week", "--all"}).out;
+    for (const bool partial : {false, true}) {
+        SCOPED_TRACE(partial ? "--partial" : "without --partial");
+        // The first request, for the count, comes; the first numbered page does not.
+        site_.ClearFaults();
+        site_.AddFault({.pathPrefix = "/room/my/profit", .times = 1});
+        site_.AddFault({.pathPrefix = "/room/my/profit", .status = 500, .times = 1});
+
+        const CliRun run =
+            partial ? Run({"rank", "week", "--all", "--partial"}) : Run({"rank", "week", "--all"});
+
+        EXPECT_EQ(run.code, 3);
+        EXPECT_NE(run.err.find("网站返回错误（HTTP 500）"), std::string::npos) << run.err;
+        if (partial) {
+            EXPECT_FALSE(run.out.empty());
+            EXPECT_NE(run.out, complete);
+        } else {
+            EXPECT_EQ(run.out, "");
+        }
+    }
+}
+
 TEST_F(CliRankTest, ATerminalSeesWhichPageIsRead) {
     LogIn();
     ScriptedConsole console;

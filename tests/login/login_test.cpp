@@ -221,6 +221,42 @@ TEST_F(LoginTest, MarkersOfTheReplyDecideInTheirOrder) {
 }
 
 // When no usable answer came, the owner is told so, instead of nothing happening.
+// As servers in front of the site may answer: a compressed verdict is read as any verdict; a
+// redirect of the form to another site is not followed, and the password never reaches it.
+TEST_F(LoginTest, AVerdictCompressedOrRedirectedElsewhere) {
+    site::StandInSite elsewhere(site::SiteData::Demo(site::LocalDate()));
+    ASSERT_GT(elsewhere.Start(), 0);
+    const struct {
+        const char* name;
+        site::Fault fault;
+        const char* message;
+    } cases[] = {
+        {"gzip", {.encoding = "gzip"}, "登录成功"},
+        {"deflate", {.encoding = "deflate"}, "登录成功"},
+        {"a 307 to another site",
+         {.status = 307, .headers = {{"Location", elsewhere.BaseUrl() + "/member/login/ajax"}}},
+         "网站将请求转向其他网站，已拒绝"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearCookieStore();
+        site_.ClearFaults();
+        seen_.clear();
+        auto window = NewWindow();
+        FetchCaptcha(*window, base_);
+        FillIn(*window, "demo", "demo123", site_.CaptchaDigits());
+        site::Fault fault = c.fault;
+        fault.pathPrefix = "/member/login/ajax";
+        site_.AddFault(fault);
+
+        Login(*window, base_);
+
+        ASSERT_EQ(seen_.size(), 1u);
+        EXPECT_EQ(seen_[0].text, Utf8ToAnsi(c.message));
+    }
+    EXPECT_TRUE(elsewhere.Requests().empty());
+}
+
 TEST_F(LoginTest, ExchangeThatFailedSaysWhy) {
     struct Case {
         const char* name;

@@ -164,7 +164,7 @@ TEST_F(RankingSiteTest, ConcurrentReadingGivesWhatSequentialReadingGives) {
         // The first fault that matches a request applies.
         if (failingPage > 0) {
             site_.AddFault(
-                {.pathPrefix = ProfitTarget(c.period.seltype, failingPage), .status = 503});
+                {.pathPrefix = ProfitTarget(c.period.seltype, failingPage), .status = 500});
         }
         for (int page = 1; page <= 3; ++page) {
             site_.AddFault(
@@ -325,10 +325,37 @@ TEST_F(RankingSiteTest, PagesThatBringNoResponseAreReported) {
         {"quarter, the first request fails",
          kQuarterPeriod,
          45,
-         {{.pathPrefix = ProfitTarget(4, 1), .status = 503, .times = 1}},
+         {{.pathPrefix = ProfitTarget(4, 1), .status = 502, .times = 1}},
          {ProfitTarget(4, 1)},
          -1,
-         "更新失败：网站返回错误（HTTP 503）"},
+         "更新失败：网站返回错误（HTTP 502）"},
+        {"week, page 2 busy on every try: it is asked for four times, then named",
+         kWeekPeriod,
+         45,
+         {{.pathPrefix = ProfitTarget(2, 2), .status = 503, .headers = {{"Retry-After", "0"}}}},
+         {ProfitTarget(2, 1), ProfitTarget(2, 1), ProfitTarget(2, 2), ProfitTarget(2, 2),
+          ProfitTarget(2, 2), ProfitTarget(2, 2), ProfitTarget(2, 3)},
+         25,
+         "更新完毕，但有1页读取失败：网站返回错误（HTTP 503）"},
+        {"week, page 2 busy three times, then served",
+         kWeekPeriod,
+         45,
+         {{.pathPrefix = ProfitTarget(2, 2),
+           .status = 503,
+           .times = 3,
+           .headers = {{"Retry-After", "0"}}}},
+         {ProfitTarget(2, 1), ProfitTarget(2, 1), ProfitTarget(2, 2), ProfitTarget(2, 2),
+          ProfitTarget(2, 2), ProfitTarget(2, 2), ProfitTarget(2, 3)},
+         45,
+         "更新完毕！"},
+        {"quarter, the first request busy once, then served",
+         kQuarterPeriod,
+         45,
+         {{.pathPrefix = ProfitTarget(4, 1), .status = 429, .times = 1}},
+         {ProfitTarget(4, 1), ProfitTarget(4, 1), ProfitTarget(4, 1), ProfitTarget(4, 2),
+          ProfitTarget(4, 3)},
+         45,
+         "更新完毕！"},
         {"day, the first request fails",
          kDayPeriod,
          45,
@@ -372,6 +399,36 @@ TEST_F(RankingSiteTest, PagesThatBringNoResponseAreReported) {
             EXPECT_EQ(GiftsIn(ListRows(c.period.page.workList)), c.listed);
             EXPECT_EQ(ListRows(c.period.page.shownList), TenRows(ListRows(c.period.page.workList)));
         }
+    }
+}
+
+// Pages as servers in front of the site may send them: compressed, or in another charset
+// that their Content-Type names. The ranking is the one of the plain pages.
+TEST_F(RankingSiteTest, CompressedPagesAndPagesInAnotherCharsetRankAlike) {
+    std::vector<site::Gift> gifts = ManyGifts(45);
+    for (std::size_t i = 0; i < gifts.size(); i += 3) gifts[i].viewer = "土豪" + gifts[i].viewer;
+    ServeGifts(gifts);
+    RunUpdate(kWeekPeriod);
+    const Rows plain = ListRows(kWeekPeriod.page.shownList);
+    ASSERT_EQ(StatusText(), A("更新完毕！"));
+    const std::vector<std::string> targets = ProfitTargets();
+
+    const site::Fault cases[] = {
+        {.encoding = "gzip"},
+        {.encoding = "deflate"},
+        {.charset = "gbk"},
+        {.charset = "gbk", .encoding = "gzip"},
+    };
+    for (site::Fault fault : cases) {
+        SCOPED_TRACE(fault.charset + " " + fault.encoding);
+        fault.pathPrefix = "/room/my/profit";
+        ServeGifts(gifts);
+        site_.AddFault(fault);
+        ShowEarlierRanking(kWeekPeriod);
+        RunUpdate(kWeekPeriod);
+        EXPECT_EQ(ListRows(kWeekPeriod.page.shownList), plain);
+        EXPECT_EQ(StatusText(), A("更新完毕！"));
+        EXPECT_EQ(ProfitTargets(), targets);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -467,6 +468,29 @@ TEST(UnescapeReplyTest, UnescapesPercentSequences) {
         {"%00ab"sv, ""sv},
     };
     ExpectUnescaped(cases);
+}
+
+TEST(CharsetBytesToAnsiTest, ReadsABodyInTheCharsetItsPageNames) {
+    const struct {
+        const char* what;
+        std::string_view bytes;
+        const char* charset;
+        std::optional<Text> text;
+    } cases[] = {
+        {"gbk", kZhangSan, "gbk", Text(kZhangSan)},
+        {"gb2312 in capitals", kZhangSan, "GB2312", Text(kZhangSan)},
+        {"gb18030", kZhangSan, "gb18030", Text(kZhangSan)},
+        {"big5", "\xA4\xE9", "big5", Text(kRi)},
+        {"latin-1", "caf\xE9", "iso-8859-1", Utf8ToAnsi("café")},
+        {"a byte that is no gbk character", "a\xFF", "gbk", "a" + Utf8ToAnsi("\uFFFD")},
+        {"up to the first NUL byte", "\xD5\xC5\0\xC8\xFD"sv, "gbk", Text(kZhangSan.substr(0, 2))},
+        {"utf-8", "\xE5\xBC\xA0", "UTF-8", std::nullopt},
+        {"no charset", "x", "", std::nullopt},
+        {"an unknown charset", "x", "no-such-charset", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CharsetBytesToAnsi(c.bytes, c.charset), c.text) << c.what;
+    }
 }
 
 }  // namespace

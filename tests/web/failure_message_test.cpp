@@ -29,6 +29,8 @@ TEST(FailureMessage, TellsWhyAnExchangeFailed) {
         {std::nullopt, WebFailure::kTimedOut, "网站响应超时"},
         {200, WebFailure::kDropped, "与网站的连接中断"},
         {200, WebFailure::kTooLarge, "网站返回的数据过大"},
+        {307, WebFailure::kRedirectedAway, "网站将请求转向其他网站，已拒绝"},
+        {302, WebFailure::kRedirectedToHttp, "网站将请求转向未加密的连接，已拒绝"},
         {std::nullopt, WebFailure::kNotSent, "网络请求失败"},
         {std::nullopt, WebFailure::kAborted, "网络请求失败"},
         {std::nullopt, WebFailure::kNone, "网络请求失败"},

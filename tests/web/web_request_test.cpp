@@ -3,13 +3,19 @@
 // reply bytes matter.
 #include "web/web_request.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -67,12 +73,13 @@ TEST_F(WebRequestTest, SendsTheFixedHeaderTextAsTheRequestHeaders) {
     EXPECT_EQ(args.extraHeaders, headerText);
     const auto requests = site_.Requests();
     ASSERT_EQ(requests.size(), 1u);
-    // No Accept-Encoding, no Expect, no Cookie from the empty store: only Host
-    // and the agent besides the header text.
+    // No Expect, no Cookie from the empty store: only Host, the agent and the
+    // encodings that can be decoded besides the header text.
+    const std::string encodings = requests[0].Header("Accept-Encoding");
     EXPECT_EQ(requests[0].rawHead,
               "GET /page HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(site_.Port()) +
-                  "\r\nUser-Agent: " + std::string(kDefaultUserAgent) + "\r\n" + headerText +
-                  "\r\n\r\n");
+                  "\r\nUser-Agent: " + std::string(kDefaultUserAgent) +
+                  "\r\nAccept-Encoding: " + encodings + "\r\n" + headerText + "\r\n\r\n");
     EXPECT_EQ(requests[0].body, "");
 }
 
@@ -220,6 +227,83 @@ TEST_F(WebRequestTest, RedirectsAreFollowedUnlessTheCallerSaysNo) {
     }
 }
 
+TEST_F(WebRequestTest, CompressedRepliesAreAskedForAndDecoded) {
+    const std::string page = "<td>gift</td><td>100</td>\n" + std::string(3000, 'x') + "共 3 页";
+    site_.SetPage("/page", page);
+    const struct {
+        const char* encoding;
+        bool cut;
+        WebFailure kind;
+    } cases[] = {
+        {"gzip", false, WebFailure::kNone},
+        {"deflate", false, WebFailure::kNone},
+        {"gzip", true, WebFailure::kDropped},
+        {"deflate", true, WebFailure::kDropped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.encoding) + (c.cut ? " cut" : ""));
+        site_.ClearFaults();
+        site_.ClearRequests();
+        site_.AddFault({.pathPrefix = "/page", .dropMidBody = c.cut, .encoding = c.encoding});
+
+        for (int method : {kGet, kPost}) {
+            const WebResponse response = WebRequest(SiteUrl("/page"), method, "a=1");
+            EXPECT_EQ(response.failureKind, c.kind) << response.failure;
+            EXPECT_EQ(response.body, c.cut ? "" : page);
+        }
+        const auto requests = site_.Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        const std::string asked = requests[0].Header("Accept-Encoding");
+        EXPECT_NE(asked.find("gzip"), std::string::npos) << asked;
+        EXPECT_NE(asked.find("deflate"), std::string::npos) << asked;
+    }
+}
+
+TEST_F(WebRequestTest, AFormIsNeverRedirectedToAnotherSite) {
+    // The other site: whatever reaches it is recorded.
+    RawHttpServer elsewhere([](const std::string&) { return Ok("elsewhere"); });
+    const std::string away = "http://localhost:" + std::to_string(elsewhere.Port()) + "/take";
+    const struct {
+        const char* what;
+        int status;
+        int method;
+        std::string location;
+        WebFailure kind;
+        bool reachesElsewhere;
+    } cases[] = {
+        {"a 307 on a POST to another host", 307, kPost, away, WebFailure::kRedirectedAway, false},
+        {"a 302 on a POST to another host", 302, kPost, away, WebFailure::kRedirectedAway, false},
+        {"a 307 on a POST to another port", 307, kPost,
+         "http://127.0.0.1:" + std::to_string(elsewhere.Port()) + "/take",
+         WebFailure::kRedirectedAway, false},
+        {"a 307 on a POST within the site", 307, kPost, "/page", WebFailure::kNone, false},
+        {"a 302 on a GET to another host", 302, kGet, away, WebFailure::kNone, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        site_.ClearFaults();
+        site_.AddFault({.pathPrefix = "/member/login/ajax",
+                        .status = c.status,
+                        .times = 1,
+                        .headers = {{"Location", c.location}}});
+        const std::size_t before = elsewhere.Requests().size();
+
+        const WebResponse response =
+            WebRequest(SiteUrl("/member/login/ajax"), c.method, "password=secret");
+
+        EXPECT_EQ(response.failureKind, c.kind) << response.failure;
+        EXPECT_EQ(elsewhere.Requests().size(), before + (c.reachesElsewhere ? 1 : 0));
+        for (const std::string& request : elsewhere.Requests()) {
+            EXPECT_EQ(request.find("secret"), std::string::npos);
+        }
+        if (c.kind != WebFailure::kNone) {
+            EXPECT_EQ(response.httpStatus, c.status);
+            EXPECT_EQ(response.body, "");
+            EXPECT_FALSE(response.Answered());
+        }
+    }
+}
+
 TEST_F(WebRequestTest, AProxyCarriesTheRequest) {
     RawHttpServer proxy([](const std::string& request) {
         if (request.starts_with("CONNECT ")) return RawReply{HttpReply("403 Forbidden", "", "")};
@@ -234,13 +318,6 @@ TEST_F(WebRequestTest, AProxyCarriesTheRequest) {
     EXPECT_TRUE(
         proxy.Requests().back().starts_with("GET http://site.invalid/room/my/ HTTP/1.1\r\n"));
 
-    // Without a proxy of the caller's, the environment's proxy is not used.
-    RawHttpServer site([](const std::string&) { return Ok("direct"); });
-    setenv("http_proxy", ("http://" + address).c_str(), 1);
-    const WebResponse direct = WebRequest(site.Url("/"));
-    unsetenv("http_proxy");
-    EXPECT_EQ(direct.body, "direct");
-
     // An https URL goes through the proxy as a tunnel, which this proxy refuses.
     WebRequestArgs secure;
     secure.url = "https://site.invalid/room/my/";
@@ -249,6 +326,217 @@ TEST_F(WebRequestTest, AProxyCarriesTheRequest) {
     EXPECT_TRUE(proxy.Requests().back().starts_with("CONNECT site.invalid:443 HTTP/1.1\r\n"));
     EXPECT_EQ(refused.failureKind, WebFailure::kNoConnection) << refused.failure;
     EXPECT_EQ(refused.body, "");
+}
+
+// Sends `request` to the loopback port and gives every byte of the reply, until the server
+// closes the connection.
+std::string Exchange(int port, const std::string& request) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        send(socket, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        for (ssize_t n; (n = recv(socket, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, n);
+    }
+    close(socket);
+    return reply;
+}
+
+// A forwarding proxy that alone knows the host `name`: it takes the site at `sitePort` for it.
+// What it forwarded is in Requests().
+class NamingProxy {
+public:
+    NamingProxy(std::string name, int sitePort)
+        : prefix_("http://" + std::move(name)),
+          server_([this, sitePort](const std::string& request) {
+              // "GET http://name/path HTTP/1.1" goes to the site as "GET /path HTTP/1.1", on a
+              // connection of its own that the site closes after the reply.
+              std::string forwarded = request;
+              const std::size_t at = forwarded.find(' ') + 1;
+              if (forwarded.compare(at, prefix_.size(), prefix_) != 0) {
+                  return RawReply{HttpReply("502 Bad Gateway", "", "unknown host")};
+              }
+              forwarded.erase(at, prefix_.size());
+              const std::size_t head = forwarded.find("\r\n") + 2;
+              forwarded.insert(head, "Connection: close\r\n");
+              return RawReply{Exchange(sitePort, forwarded)};
+          }) {}
+
+    std::string Address() const { return "127.0.0.1:" + std::to_string(server_.Port()); }
+    std::size_t Seen() const { return server_.Requests().size(); }
+
+private:
+    std::string prefix_;
+    RawHttpServer server_;
+};
+
+// Sets an environment variable for the life of the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() { unsetenv(name_); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+};
+
+TEST_F(WebRequestTest, TheSystemProxyOrTheConfiguredOneCarriesRequests) {
+    const std::string hidden = "roomdesk-site.test";  // resolved by the proxy alone
+    NamingProxy proxy(hidden, site_.Port());
+    NamingProxy other(hidden, site_.Port());
+    const struct {
+        const char* what;
+        std::string noProxy;                 // the environment's no_proxy, when not empty
+        std::optional<std::string> setting;  // the settings' proxy
+        std::string host;
+        const char* body;  // null: the request fails
+        std::size_t proxySeen, otherSeen;
+    } cases[] = {
+        {"the environment's proxy", "", std::nullopt, hidden, "hello", 1, 0},
+        {"a host it must not carry", "example.test," + hidden, std::nullopt, hidden, nullptr, 0, 0},
+        {"a direct host beside the proxy", "127.0.0.1", std::nullopt,
+         "127.0.0.1:" + std::to_string(site_.Port()), "hello", 0, 0},
+        {"the setting over the environment", "", "http://" + other.Address(), hidden, "hello", 0,
+         1},
+        {"the setting saying direct", "", "direct", hidden, nullptr, 0, 0},
+    };
+    const ScopedEnv proxyVariable("http_proxy", "http://" + proxy.Address());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<ScopedEnv> noProxy;
+        if (!c.noProxy.empty()) noProxy.emplace("no_proxy", c.noProxy);
+        WebSettings settings;
+        settings.proxy = c.setting;
+        SetWebSettings(settings);
+        const std::size_t proxyBefore = proxy.Seen(), otherBefore = other.Seen();
+
+        const WebResponse response = WebRequest("http://" + c.host + "/page");
+
+        if (c.body) {
+            EXPECT_EQ(response.body, c.body) << response.failure;
+        } else {
+            EXPECT_EQ(response.failureKind, WebFailure::kNoConnection) << response.failure;
+        }
+        EXPECT_EQ(proxy.Seen() - proxyBefore, c.proxySeen);
+        EXPECT_EQ(other.Seen() - otherBefore, c.otherSeen);
+    }
+}
+
+TEST_F(WebRequestTest, ABusySiteIsAskedAgainForAPageButNeverForAForm) {
+    const std::vector<std::pair<std::string, std::string>> now = {{"Retry-After", "0"}};
+    const struct {
+        const char* what;
+        site::Fault fault;
+        int method;
+        bool retryPage;
+        std::size_t sent;
+        int status;  // of the response handed back
+    } cases[] = {
+        {"a 429, then the page", {.status = 429, .times = 1, .headers = now}, kGet, true, 2, 200},
+        {"a 503 on every try", {.status = 503, .headers = now}, kGet, true, 4, 503},
+        {"a 503 three times, then the page",
+         {.status = 503, .times = 3, .headers = now},
+         kGet,
+         true,
+         4,
+         200},
+        {"a 503 on a form", {.status = 503, .times = 1, .headers = now}, kPost, true, 1, 503},
+        {"a 503 on a request that is no page read",
+         {.status = 503, .times = 1, .headers = now},
+         kGet,
+         false,
+         1,
+         503},
+        {"a 500", {.status = 500, .times = 1}, kGet, true, 1, 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        site_.ClearFaults();
+        site_.ClearRequests();
+        site::Fault fault = c.fault;
+        fault.pathPrefix = "/page";
+        site_.AddFault(fault);
+        WebRequestArgs args;
+        args.url = SiteUrl("/page");
+        args.method = c.method;
+        args.formText = "a=1";
+        args.retryPage = c.retryPage;
+
+        const WebResponse response = WebRequest(args);
+
+        EXPECT_EQ(site_.Requests().size(), c.sent);
+        EXPECT_EQ(response.httpStatus, c.status);
+        EXPECT_EQ(response.body == "hello", c.status == 200);
+    }
+}
+
+TEST_F(WebRequestTest, APageReadWaitsAsTheSiteAsksAndRetriesABrokenConnection) {
+    site_.AddFault(
+        {.pathPrefix = "/page", .status = 429, .times = 1, .headers = {{"Retry-After", "1"}}});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ReadPage(SiteUrl("/page")).body, "hello");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, 1s);
+    EXPECT_LT(waited, 3s);
+
+    // The connection closes before any byte of the answer, twice; a cut after the answer
+    // began is not retried.
+    std::atomic<int> replies{0};
+    RawHttpServer server([&replies](const std::string& request) {
+        if (RawHttpServer::Target(request) == "/cut") {
+            return RawReply{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhalf"};
+        }
+        return ++replies <= 2 ? RawReply{} : Ok("third time");
+    });
+    EXPECT_EQ(ReadPage(server.Url("/page")).body, "third time");
+    EXPECT_EQ(ReadPage(server.Url("/cut")).failureKind, WebFailure::kDropped);
+    EXPECT_EQ(server.Requests().size(), 4u);
+
+    // A stop request ends the wait.
+    site_.AddFault({.pathPrefix = "/page", .status = 503, .headers = {{"Retry-After", "10"}}});
+    std::stop_source stop;
+    std::thread stopper([&stop] {
+        std::this_thread::sleep_for(300ms);
+        stop.request_stop();
+    });
+    const auto stopStart = std::chrono::steady_clock::now();
+    ReadPage(SiteUrl("/page"), stop.get_token());
+    EXPECT_LT(std::chrono::steady_clock::now() - stopStart, 2s);
+    stopper.join();
+}
+
+TEST_F(WebRequestTest, ABatchRetriesItsBusyPagesAndKeepsTheirOrder) {
+    for (int page = 1; page <= 6; ++page) {
+        site_.SetPage("/p?n=" + std::to_string(page), "page " + std::to_string(page));
+    }
+    site_.AddFault(
+        {.pathPrefix = "/p?n=2", .status = 503, .times = 2, .headers = {{"Retry-After", "0"}}});
+    site_.AddFault({.pathPrefix = "/p?n=5", .status = 429, .times = 1});
+    site_.AddFault({.pathPrefix = "/p?n=6", .status = 503, .headers = {{"Retry-After", "0"}}});
+    std::vector<WebRequestArgs> requests(6);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        requests[i].url = SiteUrl("/p?n=" + std::to_string(i + 1));
+        requests[i].retryPage = true;
+    }
+    std::vector<std::string> bodies;
+    WebRequests(requests, 3, {}, [&](std::size_t index, const WebResponse& response) {
+        EXPECT_EQ(index, bodies.size());
+        bodies.push_back(response.Answered() && response.httpStatus == 200
+                             ? response.body
+                             : "failed " + std::to_string(response.httpStatus.value_or(0)));
+    });
+    EXPECT_EQ(bodies, (std::vector<std::string>{"page 1", "page 2", "page 3", "page 4", "page 5",
+                                                "failed 503"}));
+    EXPECT_EQ(site_.Requests().size(), 6u + 2 + 1 + 3);
 }
 
 TEST_F(WebRequestTest, ASiteErrorIsAnAnswerWithItsStatus) {

@@ -1,6 +1,8 @@
 #include "site/stand_in_site.h"
 
 #include <httplib.h>
+#include <iconv.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -24,6 +26,7 @@ using nlohmann::json;
 
 constexpr const char* kTestPrefix = "/__test/";
 constexpr std::size_t kProviderChunk = std::size_t{64} * 1024;
+constexpr std::size_t kSlowLinkChunk = 1460;  // one TCP segment of an Ethernet link
 constexpr int kHandlerThreads = 16;  // slow replies and idle keep-alive connections each hold one
 
 bool SameLetters(const std::string& a, const std::string& b) {
@@ -74,7 +77,69 @@ Fault FaultFromJson(const json& j) {
     f.oversizeBytes = j.value("oversizeBytes", std::size_t{0});
     f.times = j.value("times", -1);
     if (j.contains("body")) f.body = j.at("body").get<std::string>();
+    f.redirectTo = j.value("redirectTo", "");
+    if (j.contains("headers")) {
+        f.headers = j.at("headers").get<std::vector<std::pair<std::string, std::string>>>();
+    }
+    f.charset = j.value("charset", "");
+    f.encoding = j.value("encoding", "");
+    f.bytesPerSecond = j.value("bytesPerSecond", std::size_t{0});
     return f;
+}
+
+// `body` compressed as a server sends it under Content-Encoding `encoding`: "gzip" with the gzip
+// wrapper, "deflate" with the zlib wrapper that the name stands for in HTTP.
+std::string Compressed(const std::string& body, const std::string& encoding) {
+    z_stream stream{};
+    const int windowBits = encoding == "gzip" ? 15 + 16 : 15;
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK) {
+        return body;
+    }
+    std::string out(deflateBound(&stream, static_cast<uLong>(body.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+    stream.avail_in = static_cast<uInt>(body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// `utf8` in `charset`; characters the charset lacks are left out.
+std::string Recoded(const std::string& utf8, const std::string& charset) {
+    const iconv_t cd = iconv_open((charset + "//IGNORE").c_str(), "UTF-8");
+    // iconv_open's failure value is (iconv_t)-1.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    if (cd == reinterpret_cast<iconv_t>(-1)) return utf8;
+    std::string out(utf8.size() * 2 + 16, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char* next = out.data();
+    std::size_t outLeft = out.size();
+    iconv(cd, &in, &inLeft, &next, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// What servers in front of the site make of a reply (see Fault).
+void Reshape(const Fault& fault, Reply& reply) {
+    if (!fault.redirectTo.empty()) {
+        reply.status = 302;
+        reply.headers.emplace_back("Location", fault.redirectTo);
+        reply.body.clear();
+    }
+    for (const auto& header : fault.headers) reply.headers.push_back(header);
+    if (!fault.charset.empty()) {
+        reply.body = Recoded(reply.body, fault.charset);
+        reply.contentType = "text/html; charset=" + fault.charset;
+    }
+    if (!fault.encoding.empty()) {
+        reply.body = Compressed(reply.body, fault.encoding);
+        reply.headers.emplace_back("Content-Encoding", fault.encoding);
+    }
 }
 
 // The bytes of an oversized reply: a comment line repeated.
@@ -117,6 +182,7 @@ struct StandInSite::Impl {
     std::unique_ptr<httplib::SSLServer> tlsServer;
     std::thread tlsListener;
     int tlsPort = -1;
+    std::size_t bodyBytesSent = 0;
 };
 
 std::optional<Fault> StandInSite::Impl::TakeFault(const std::string& target) {
@@ -180,25 +246,36 @@ void StandInSite::Impl::Handle(const httplib::Request& req, httplib::Response& r
         reply = state.Serve(Incoming{req.target, req.body, cookies});
     }
 
+    if (fault && fillerSize == 0) Reshape(*fault, reply);
     res.status = reply.status;
     for (const auto& [name, value] : reply.headers) res.headers.emplace(name, value);
 
     const bool drop = fault && fault->dropMidBody;
     if (fault && fault->truncateBody && fillerSize == 0) reply.body.resize(reply.body.size() / 2);
-    if (!drop && fillerSize == 0) {
+    {
+        std::lock_guard lock(mutex);
+        const std::size_t size = fillerSize > 0 ? fillerSize : reply.body.size();
+        bodyBytesSent += drop ? size / 2 : size;
+    }
+    const std::size_t rate = fault ? fault->bytesPerSecond : 0;
+    if (!drop && fillerSize == 0 && rate == 0) {
         res.set_content(reply.body, reply.contentType);
         return;
     }
-    // Streamed: the filler, or a body that stops halfway and drops the connection.
+    // Streamed: the filler, a body that stops halfway and drops the connection, or one sent no
+    // faster than the link's rate.
     const std::size_t size = fillerSize > 0 ? fillerSize : reply.body.size();
     const std::size_t declared = std::max<std::size_t>(size, 1);
     const std::size_t sent = drop ? size / 2 : size;
     auto body = std::make_shared<std::string>(std::move(reply.body));
     res.set_content_provider(
         declared, reply.contentType,
-        [body, sent, fillerSize](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+        [body, sent, fillerSize, rate](std::size_t offset, std::size_t, httplib::DataSink& sink) {
             if (offset >= sent) return false;  // cut: httplib closes the connection
-            const std::size_t n = std::min(kProviderChunk, sent - offset);
+            const std::size_t n =
+                std::min(rate > 0 ? kSlowLinkChunk : kProviderChunk, sent - offset);
+            if (rate > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(n * 1000000 / rate));
             if (fillerSize == 0) return sink.write(body->data() + offset, n);
             std::string chunk(n, '\0');
             for (std::size_t i = 0; i < n; ++i) chunk[i] = FillerByte(offset + i);
@@ -358,6 +435,11 @@ std::vector<RecordedRequest> StandInSite::Requests() const {
 void StandInSite::ClearRequests() {
     std::lock_guard lock(impl_->mutex);
     impl_->requests.clear();
+}
+
+std::size_t StandInSite::BodyBytesSent() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->bodyBytesSent;
 }
 
 void StandInSite::AddFault(Fault fault) {

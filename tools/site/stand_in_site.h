@@ -32,7 +32,10 @@ struct RecordedRequest {
 // on the site; otherwise the page is made
 // as usual (its state changes happen). Of the body that results, `truncateBody` sends the first
 // half as a complete reply (not with a filler), and `dropMidBody` announces the full
-// Content-Length, sends half the body and closes the connection.
+// Content-Length, sends half the body and closes the connection. Before those cuts, the reply
+// is reshaped as servers in front of a site do: `redirectTo` turns the page (its cookies kept)
+// into a 302, `headers` are added, `charset` re-encodes the body and names it in the
+// Content-Type, and `encoding` compresses it; the cuts then apply to the compressed bytes.
 struct Fault {
     std::string pathPrefix{};  // compared with the target (path and query); empty: every request
     int delayMs = 0;
@@ -43,6 +46,18 @@ struct Fault {
     int times = -1;                 // requests it applies to; -1: every one
     // Present: a 200 text/html reply with exactly these bytes (empty, not UTF-8, a lying pager).
     std::optional<std::string> body{};
+    // Not empty: the page is made as usual, then sent as a 302 to this Location without a body.
+    std::string redirectTo{};
+    // Header lines added to the reply, such as Location or Retry-After.
+    std::vector<std::pair<std::string, std::string>> headers{};
+    // Not empty ("gbk"): the body, UTF-8 as made, goes out in this charset, which the
+    // Content-Type names.
+    std::string charset{};
+    // "gzip" or "deflate": the body goes out compressed so, with its Content-Encoding, whether
+    // the request asked for it or not.
+    std::string encoding{};
+    // > 0: the body goes out at this many bytes a second at most, as over a slow link.
+    std::size_t bytesPerSecond = 0;
 };
 
 // The live-streaming site's stand-in: an HTTP server on its own threads serving the endpoints
@@ -72,6 +87,8 @@ public:
     // endpoints while they are enabled.
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
+    // The body bytes the site has sent since it started, as they went on the wire.
+    std::size_t BodyBytesSent() const;
 
     void AddFault(Fault fault);
     void ClearFaults();

@@ -1,0 +1,33 @@
+// When a page read is tried again: the site said it is busy (429, 503) or the connection broke
+// before any byte of the answer came. A form is never sent twice.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+#include "web/web_request.h"
+
+namespace roomdesk {
+
+// Tries after the first, at most.
+inline constexpr int kMaxPageRetries = 3;
+// The longest wait before a try, whatever Retry-After asks for.
+inline constexpr std::chrono::milliseconds kMaxRetryWait{10000};
+// The wait before the first retry when the site names none; it doubles with each retry.
+inline constexpr std::chrono::milliseconds kFirstRetryWait{500};
+
+// The wait that a Retry-After value asks for: whole seconds, or an HTTP date (less the time
+// `now`, 0 when it has passed); absent when the value is neither. Not capped.
+std::optional<std::chrono::milliseconds> RetryAfterWait(std::string_view value,
+                                                        std::chrono::system_clock::time_point now);
+
+// The wait before trying a page read again after `response`, when `retriesDone` retries came
+// before it; absent when the response stands: it is a complete answer other than 429 and 503, a
+// failure after the answer began or of another kind than a broken connection, or the retries
+// are used up. The site's Retry-After is followed up to kMaxRetryWait; otherwise the wait is
+// kFirstRetryWait, doubled for each retry done.
+std::optional<std::chrono::milliseconds> PageRetryWait(const WebResponse& response,
+                                                       int retriesDone);
+
+}  // namespace roomdesk

@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kExitCodes =
     "\nExit codes: 0 done; 1 the site refused (or the change was not confirmed); 2 a wrong "
     "command line; 3 the site could not be reached or answered with an error; 4 log in first: "
-    "no session is kept, or the site has ended it.";
+    "no session is kept, or the site has ended it; 5 standard output could not be written.";
 
 // The --format option of `command`, table unless told otherwise.
 CLI::Option* AddFormat(CLI::App& command, std::string& format) {
@@ -79,10 +79,8 @@ int RunLogout(CliContext& context) {
     return kUnreachable;
 }
 
-}  // namespace
-
-int RunCli(const std::vector<std::string>& args, Console& console,
-           const std::filesystem::path& settingsPath) {
+int RunCommandLine(const std::vector<std::string>& args, Console& console,
+                   const std::filesystem::path& settingsPath) {
     CLI::App app(
         "roomdesk-cli: the room owner's desk on the command line: log in, rankings, "
         "room administrators and their audit trail.",
@@ -180,6 +178,18 @@ int RunCli(const std::vector<std::string>& args, Console& console,
     if (*auditCommand) return RunAudit(context, recordFormat);
     if (*logoutCommand) return RunLogout(context);
     return kUsage;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, Console& console,
+           const std::filesystem::path& settingsPath) {
+    const int code = RunCommandLine(args, console, settingsPath);
+    // Records that never reached standard output (closed, a full disk) are no success. A command
+    // that failed has said why already and wrote nothing there.
+    if (code != kDone || console.Out().flush()) return code;
+    console.Err() << "roomdesk-cli: cannot write to standard output" << std::endl;
+    return kOutputLost;
 }
 
 }  // namespace roomdesk::cli

@@ -18,6 +18,7 @@ enum ExitCode : int {
     kUsage = 2,        // the command line was wrong
     kUnreachable = 3,  // the site could not be reached or answered with an error
     kLoggedOut = 4,    // no session is kept, or the site no longer knows it: log in first
+    kOutputLost = 5,   // what the command had to write did not reach standard output
 };
 
 struct CliContext {

@@ -34,6 +34,19 @@ std::string_view LocationOf(std::string_view rawHeaders) {
     return {};
 }
 
+// Whether `location` leads to the login page: its path, after any scheme and host, is the login
+// path itself, perhaps with a query or a fragment. A path that merely holds the login path (in
+// its query, or as the start of a longer name) leads elsewhere.
+bool LeadsToLoginPage(std::string_view location) {
+    if (const std::size_t scheme = location.find("://"); scheme != std::string_view::npos) {
+        const std::size_t path = location.find('/', scheme + 3);
+        location = path == std::string_view::npos ? std::string_view() : location.substr(path);
+    }
+    if (!location.starts_with(kLoginPathMarker)) return false;
+    const std::string_view rest = location.substr(kLoginPathMarker.size());
+    return rest.empty() || rest.front() == '?' || rest.front() == '#';
+}
+
 bool IsLoginPage(std::string_view body) {
     return body.find(kLoginFormMarker) != std::string_view::npos &&
            body.find(kPasswordFieldMarker) != std::string_view::npos &&
@@ -47,7 +60,7 @@ bool LoggedOutAnswer(const WebResponse& response) {
     const int status = *response.httpStatus;
     if (status == 401 || status == 403) return true;
     if (IsRedirect(status)) {
-        return LocationOf(response.rawHeaders).find(kLoginPathMarker) != std::string_view::npos;
+        return LeadsToLoginPage(LocationOf(response.rawHeaders));
     }
     return status == 200 && IsLoginPage(response.body);
 }

@@ -5,7 +5,8 @@
 //
 // The site answers in one of three forms, and these are the markers looked for:
 //   1. HTTP 401 or 403, whatever the body;
-//   2. a redirect (301, 302, 303, 307, 308) whose Location names the login path kLoginPathMarker;
+//   2. a redirect (301, 302, 303, 307, 308) whose Location's path is the login path
+//      kLoginPathMarker (on any host, with or without a query);
 //      when the redirect was followed, the page it led to is judged as in 3;
 //   3. HTTP 200 with the login page: a form whose action is the login endpoint kLoginFormMarker,
 //      a password field kPasswordFieldMarker, and no table cell kTableCellMarker (which every

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_app.h"
 #include "cli/record_format.h"
 #include "cli_test_support.h"
 #include "ranking/rank_period.h"
@@ -91,6 +92,25 @@ TEST_F(CliRankTest, ARankingLackingPagesIsPrintedOnlyWhenAskedFor) {
         } else {
             EXPECT_EQ(run.out, "");
         }
+    }
+}
+
+// Standard output closed or on a full disk: the records are lost, so the command is no success
+// and says why, whatever it had to write.
+TEST_F(CliRankTest, DataThatCannotBeWrittenIsNoSuccess) {
+    LogIn();
+    const std::vector<std::vector<std::string>> commands = {
+        {"rank", "week"}, {"rank", "day", "--format", "json"}, {"admins"}, {"audit"}, {"--help"}};
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command.front() + (command.size() > 1 ? " " + command[1] : ""));
+        ScriptedConsole written;
+        ASSERT_EQ(RunCli(command, written, SettingsFile()), 0) << written.ErrText();
+        ASSERT_NE(written.OutText(), "");
+
+        ScriptedConsole lost;
+        lost.Out().setstate(std::ios::badbit);
+        EXPECT_EQ(RunCli(command, lost, SettingsFile()), 5);
+        EXPECT_EQ(lost.ErrText(), "roomdesk-cli: cannot write to standard output\n");
     }
 }
 

@@ -199,7 +199,12 @@ void Win32Window::Build(const WindowLayout& layout) {
                 break;
             }
             case ControlKind::Label: {
-                HWND hwnd = MakeChild(L"STATIC", text, SS_LEFT | SS_NOTIFY, 0, parent, shape);
+                // One line, cut at the label's right edge and centred in its height, as the
+                // Qt window's labels are: a label narrower than its text must not break it onto a
+                // second line that its height has no room for.
+                HWND hwnd =
+                    MakeChild(L"STATIC", text, SS_LEFTNOWORDWRAP | SS_CENTERIMAGE | SS_NOTIFY, 0,
+                              parent, shape);
                 auto label = std::make_unique<Win32Control>(thread_, hwnd);
                 clickables_[hwnd] = label.get();
                 control = std::move(label);

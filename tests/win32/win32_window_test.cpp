@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "form/main_window_layout.h"
@@ -405,6 +406,62 @@ TEST_F(Win32WindowTest, TheRealMessageBoxAndPopupMenu) {
 
 namespace roomdesk {
 namespace {
+
+// The rows of the control's client area in which its own painting puts dark (text) pixels, as
+// the first and one past the last; {0, 0} when it paints none.
+std::pair<int, int> InkedRows(HWND hwnd) {
+    RECT area;
+    GetClientRect(hwnd, &area);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right, area.bottom);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    RECT all{0, 0, area.right, area.bottom};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    std::pair<int, int> rows{0, 0};
+    for (int y = 0; y < area.bottom; ++y) {
+        for (int x = 0; x < area.right; ++x) {
+            const COLORREF pixel = GetPixel(memory, x, y);
+            if (GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel) >= 3 * 96) continue;
+            if (rows.second == 0) rows.first = y;
+            rows.second = y + 1;
+            break;
+        }
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return rows;
+}
+
+// Every label the owner sees shows its text on one line, in the middle of its height, as the Qt
+// window does, even where the form gives the label less width than the message font needs.
+TEST_F(Win32WindowTest, LabelsShowTheirTextOnOneLine) {
+    int labels = 0;
+    for (const ControlSpec& shape : MainWindowLayout().controls) {
+        if (shape.kind != ControlKind::Label || !shape.visible || shape.offView) continue;
+        ++labels;
+        HWND hwnd = H(shape.name);
+        HDC dc = GetDC(hwnd);
+        HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(hwnd, dc);
+        RECT area;
+        GetClientRect(hwnd, &area);
+        const auto [first, last] = InkedRows(hwnd);
+        EXPECT_LT(first, last) << shape.name << ": no text drawn";
+        EXPECT_LE(last - first, metrics.tmHeight) << shape.name << ": the text takes two lines";
+        // Centred: the space above the text and the space below differ by a few pixels at most.
+        EXPECT_LE(std::abs(first - (area.bottom - last)), metrics.tmHeight / 2)
+            << shape.name << ": the text is not in the middle of the label";
+    }
+    EXPECT_GT(labels, 0);
+}
 
 // The screen, on which the window is the only thing drawn, as a 24-bit BMP file; the script crops
 // the black around the window. (The screen's pixels at the window's rectangle lie off by the frame

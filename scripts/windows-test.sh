@@ -355,7 +355,7 @@ echo "== installer, silent install and uninstall in $((SECONDS - start)) s"
 
 echo "== the Windows executables: size and imported DLLs"
 # What every Windows 10 has in System32; msvcrt.dll is the C runtime of mingw-w64's default.
-system_dlls='^(COMCTL32|GDI32|KERNEL32|msvcrt|WS2_32|ADVAPI32|CRYPT32|bcrypt|SHELL32|USER32|secur32|WLDAP32|ntdll|normaliz|IPHLPAPI)\.dll$'
+system_dlls='^(COMCTL32|GDI32|KERNEL32|msvcrt|WS2_32|ADVAPI32|CRYPT32|bcrypt|SHELL32|USER32|secur32|WLDAP32|ntdll|normaliz|IPHLPAPI|UxTheme)\.dll$'
 while IFS= read -r exe; do
   printf '%s: %s bytes\n' "${exe#"$win"/}" "$(stat -c %s "$exe")"
   dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')

@@ -1,5 +1,6 @@
 #include "win32/win32_window.h"
 
+#include <uxtheme.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -194,12 +195,18 @@ void Win32Window::Build(const WindowLayout& layout) {
                 // under its strip.
                 tabIndex[shape.name] = tabs_.size();
                 tabs_.push_back({hwnd, {}, parent == frame_});
+                SetWindowSubclass(hwnd, TabsProc, 0, reinterpret_cast<DWORD_PTR>(this));
                 MakePages(tabs_.back(), shape);
                 control = std::make_unique<Win32Control>(thread_, hwnd);
                 break;
             }
             case ControlKind::Label: {
-                HWND hwnd = MakeChild(L"STATIC", text, SS_LEFT | SS_NOTIFY, 0, parent, shape);
+                // One line, cut at the label's right edge and centred in its height, as the
+                // Qt window's labels are: a label narrower than its text must not break it onto a
+                // second line that its height has no room for.
+                HWND hwnd =
+                    MakeChild(L"STATIC", text, SS_LEFTNOWORDWRAP | SS_CENTERIMAGE | SS_NOTIFY, 0,
+                              parent, shape);
                 auto label = std::make_unique<Win32Control>(thread_, hwnd);
                 clickables_[hwnd] = label.get();
                 control = std::move(label);
@@ -211,6 +218,7 @@ void Win32Window::Build(const WindowLayout& layout) {
                 auto button = std::make_unique<Win32Control>(thread_, hwnd);
                 clickables_[hwnd] = button.get();
                 if (shape.name == kLoginButton.name) loginButton_ = hwnd;
+                pushButtons_.push_back(hwnd);
                 control = std::move(button);
                 break;
             }
@@ -250,6 +258,7 @@ void Win32Window::Build(const WindowLayout& layout) {
                 HWND hwnd = MakeChild(L"BUTTON", text, BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP,
                                       0, parent, shape);
                 SendMessageW(hwnd, BM_SETCHECK, shape.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+                checkBoxes_.push_back(hwnd);
                 auto check = std::make_unique<Win32CheckBox>(thread_, hwnd);
                 clickables_[hwnd] = check.get();
                 control = std::move(check);
@@ -260,6 +269,7 @@ void Win32Window::Build(const WindowLayout& layout) {
                                       parent, shape);
                 int part = -1;  // one part, the whole width
                 SendMessageW(hwnd, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&part));
+                statusBars_.push_back(hwnd);
                 control = std::make_unique<Win32StatusBar>(thread_, hwnd);
                 break;
             }
@@ -275,6 +285,7 @@ void Win32Window::Build(const WindowLayout& layout) {
                               WS_EX_CLIENTEDGE, parent, shape);
                 SendMessageW(hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
                              LVS_EX_FULLROWSELECT);
+                SetWindowSubclass(hwnd, ListProc, 0, reinterpret_cast<DWORD_PTR>(this));
                 for (int i = 0; i < columns; ++i) {
                     const ListColumnSpec& spec = shape.columns[static_cast<std::size_t>(i)];
                     std::wstring header = Utf8ToWide(spec.header);
@@ -411,8 +422,28 @@ bool Win32Window::Route(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
             }
             return false;
         }
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX: {
+            HBRUSH brush = skin_.CtlColor(message, reinterpret_cast<HDC>(wParam));
+            result = reinterpret_cast<LRESULT>(brush);
+            return brush != nullptr;
+        }
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (item->CtlType != ODT_BUTTON || !skin_.On()) return false;
+            skin_.DrawButton(*item);
+            result = TRUE;
+            return true;
+        }
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->code == NM_CUSTOMDRAW && lists_.count(header->hwndFrom)) {
+                result = skin_.ListCustomDraw(header->hwndFrom,
+                                              *reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
+                return true;
+            }
             for (Tab& tab : tabs_) {
                 if (tab.hwnd == header->hwndFrom && header->code == TCN_SELCHANGE) {
                     ShowPage(tab);
@@ -443,6 +474,74 @@ bool Win32Window::Route(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         default:
             return false;
     }
+}
+
+LRESULT CALLBACK Win32Window::TabsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                       UINT_PTR id, DWORD_PTR self) {
+    const Win32Skin& skin = reinterpret_cast<Win32Window*>(self)->skin_;
+    switch (message) {
+        case WM_ERASEBKGND:
+            if (skin.On()) return 1;
+            break;
+        case WM_PAINT:
+            if (skin.On()) {
+                PAINTSTRUCT paint;
+                HDC dc = BeginPaint(hwnd, &paint);
+                skin.PaintTabs(hwnd, dc);
+                EndPaint(hwnd, &paint);
+                return 0;
+            }
+            break;
+        case WM_PRINTCLIENT:
+            if (skin.On()) {
+                skin.PaintTabs(hwnd, reinterpret_cast<HDC>(wParam));
+                return 0;
+            }
+            break;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(hwnd, TabsProc, id);
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Win32Window::ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                       UINT_PTR id, DWORD_PTR self) {
+    if (message == WM_NOTIFY) {
+        // The header's notifications come to its list view, not to the page.
+        auto* draw = reinterpret_cast<NMCUSTOMDRAW*>(lParam);
+        const auto header = reinterpret_cast<HWND>(SendMessageW(hwnd, LVM_GETHEADER, 0, 0));
+        if (draw->hdr.code == NM_CUSTOMDRAW && draw->hdr.hwndFrom == header)
+            return reinterpret_cast<Win32Window*>(self)->skin_.HeaderCustomDraw(header, *draw);
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, ListProc, id);
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+void Win32Window::ApplySkin(int n) {
+    if (!skin_.Use(n)) return;
+    for (const auto& [list, store] : lists_) {
+        SendMessageW(list, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(skin_.Base()));
+        SendMessageW(list, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(skin_.Base()));
+        SendMessageW(list, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(skin_.Text()));
+    }
+    // The visual styles draw status bars and check boxes in their own colours, whatever the
+    // window asks for: these two go without them while a skin is on.
+    for (HWND bar : statusBars_) {
+        SetWindowTheme(bar, L"", L"");
+        SendMessageW(bar, SB_SETBKCOLOR, 0, static_cast<LPARAM>(skin_.StatusBackground()));
+    }
+    for (HWND box : checkBoxes_) SetWindowTheme(box, L"", L"");
+    for (HWND button : pushButtons_) {
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(button, GWL_STYLE));
+        SetWindowLongPtrW(
+            button, GWL_STYLE,
+            static_cast<LONG_PTR>((style & ~static_cast<DWORD>(BS_TYPEMASK)) | BS_OWNERDRAW));
+    }
+    RedrawWindow(frame_, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 LRESULT Win32Window::OnFrameMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -34,6 +34,7 @@
 #include "toolkit/window.h"
 #include "toolkit/worker.h"
 #include "win32/win32_controls.h"
+#include "win32/win32_skin.h"
 #include "win32/win32_thread.h"
 #include "win32/windows_api.h"
 
@@ -79,6 +80,9 @@ public:
     void Show();
     // Runs the window's messages until it has been closed and destroyed.
     void RunMessageLoop();
+    // Colours the window in skin n (1..58); any other number keeps the colours in force. Until a
+    // skin is applied the window has the system's colours. Window's thread only.
+    void ApplySkin(int n);
 
     HWND Frame() const { return frame_; }
     // The window of the control of that name (no timer, no off-view list); null when none.
@@ -112,6 +116,11 @@ private:
     // The messages that frame and pages share: commands, notifications, timers, popup menus.
     bool Route(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     LRESULT OnFrameMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // Subclasses of the tab controls and the list views, for the skin's drawing.
+    static LRESULT CALLBACK TabsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR id, DWORD_PTR self);
+    static LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR id, DWORD_PTR self);
 
     void Build(const WindowLayout& layout);
     void BuildMenus(const WindowLayout& layout);
@@ -148,6 +157,10 @@ private:
     std::map<UINT, MenuItemRef> menuItems_;
     MenuRegistry menuHandlers_;  // window's thread only
     HWND loginButton_ = nullptr;
+    std::vector<HWND> pushButtons_;
+    std::vector<HWND> checkBoxes_;
+    std::vector<HWND> statusBars_;
+    Win32Skin skin_;
     MenuChooser chooser_;
     MessageBoxShower shower_;
     std::function<void()> closeHandler_;

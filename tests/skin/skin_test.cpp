@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "sample_panel.h"
+#include "skin/palette.h"
 
 using roomdesk::skin::ApplySkin;
 using roomdesk::skin::kSkinCount;
@@ -125,6 +126,35 @@ private slots:
                 qPrintable(
                     QStringLiteral("skins %1 and %2 have the same rules").arg(same + 1).arg(n)));
             seen << rules;
+        }
+    }
+
+    // The palette table that windows without style sheets draw from is the one the sheets were
+    // made from: the same skin under each number, and the same mixed colours.
+    void paletteTableMatchesTheSheets() {
+        using roomdesk::skin::FindPalette;
+        using roomdesk::skin::Mix;
+        const auto hex = [](std::uint32_t rgb) {
+            return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0'));
+        };
+        QCOMPARE(roomdesk::skin::kPaletteCount, kSkinCount);
+        for (int n : {0, kSkinCount + 1}) QVERIFY(FindPalette(n) == nullptr);
+        for (int n = 1; n <= kSkinCount; ++n) {
+            const auto* palette = FindPalette(n);
+            QVERIFY(palette);
+            const QString sheet = SkinStyleSheet(n).toLower();
+            const QString what = QStringLiteral("skin %1").arg(n);
+            QCOMPARE(palette->number, n);
+            QVERIFY2(sheet.contains(QString::fromUtf8(palette->name.data(),
+                                                      static_cast<int>(palette->name.size()))),
+                     qPrintable(what));
+            for (std::uint32_t colour : {palette->background, palette->base, palette->text,
+                                         palette->accent, palette->border}) {
+                QVERIFY2(sheet.contains(hex(colour)), qPrintable(what + " " + hex(colour)));
+            }
+            // Mixed as the generator mixes: the alternate row colour of every skin.
+            const QString alternate = hex(Mix(palette->base, palette->text, 5));
+            QVERIFY2(sheet.contains(alternate), qPrintable(what + " " + alternate));
         }
     }
 

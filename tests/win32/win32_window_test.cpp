@@ -15,10 +15,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "form/main_window_layout.h"
 #include "ranking/rank_period.h"
+#include "skin/palette.h"
 #include "text/encoding.h"
 #include "web/web_request.h"
 #include "web/web_session.h"
@@ -405,6 +407,120 @@ TEST_F(Win32WindowTest, TheRealMessageBoxAndPopupMenu) {
 
 namespace roomdesk {
 namespace {
+
+// The rows of the control's client area in which its own painting puts dark (text) pixels, as
+// the first and one past the last; {0, 0} when it paints none.
+std::pair<int, int> InkedRows(HWND hwnd) {
+    RECT area;
+    GetClientRect(hwnd, &area);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right, area.bottom);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    RECT all{0, 0, area.right, area.bottom};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    std::pair<int, int> rows{0, 0};
+    for (int y = 0; y < area.bottom; ++y) {
+        for (int x = 0; x < area.right; ++x) {
+            const COLORREF pixel = GetPixel(memory, x, y);
+            if (GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel) >= 3 * 96) continue;
+            if (rows.second == 0) rows.first = y;
+            rows.second = y + 1;
+            break;
+        }
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return rows;
+}
+
+// Every label the owner sees shows its text on one line, in the middle of its height, as the Qt
+// window does, even where the form gives the label less width than the message font needs.
+TEST_F(Win32WindowTest, LabelsShowTheirTextOnOneLine) {
+    int labels = 0;
+    for (const ControlSpec& shape : MainWindowLayout().controls) {
+        if (shape.kind != ControlKind::Label || !shape.visible || shape.offView) continue;
+        ++labels;
+        HWND hwnd = H(shape.name);
+        HDC dc = GetDC(hwnd);
+        HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(hwnd, dc);
+        RECT area;
+        GetClientRect(hwnd, &area);
+        const auto [first, last] = InkedRows(hwnd);
+        EXPECT_LT(first, last) << shape.name << ": no text drawn";
+        EXPECT_LE(last - first, metrics.tmHeight) << shape.name << ": the text takes two lines";
+        // Centred: the space above the text and the space below differ by a few pixels at most.
+        EXPECT_LE(std::abs(first - (area.bottom - last)), metrics.tmHeight / 2)
+            << shape.name << ": the text is not in the middle of the label";
+    }
+    EXPECT_GT(labels, 0);
+}
+
+// The colour that the control's own painting gives the pixel at `at` of its client area.
+COLORREF PixelOf(HWND hwnd, POINT at) {
+    RECT area;
+    GetClientRect(hwnd, &area);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right, area.bottom);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    FillRect(memory, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    const COLORREF pixel = GetPixel(memory, at.x, at.y);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixel;
+}
+
+COLORREF Ref(std::uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+// The window starts in skin 17, as the Qt window does, and draws its parts in that skin's
+// palette: the table the Qt style sheets are made from. A number outside the skins keeps it.
+TEST_F(Win32WindowTest, StartsInSkinSeventeenFromThePaletteTable) {
+    const auto expect = [&](int n) {
+        const skin::Palette& palette = *skin::FindPalette(n);
+        HWND tabs = H(kMainTabs.name);
+        RECT tab;
+        SendMessageW(tabs, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&tab));
+        RECT tabArea;
+        GetClientRect(tabs, &tabArea);
+        RECT button;
+        GetClientRect(H(kLoginButton.name), &button);
+        HWND header =
+            reinterpret_cast<HWND>(SendMessageW(H(kDayPage.shownList.name), LVM_GETHEADER, 0, 0));
+        struct Case {
+            const char* part;
+            HWND hwnd;
+            POINT at;
+            std::uint32_t colour;
+        };
+        const Case cases[] = {
+            {"label", H(kAccountLabel.name), {1, 1}, palette.background},
+            {"button", H(kLoginButton.name), {button.right / 2, 3}, palette.accent},
+            {"selected tab", tabs, {tab.left + 3, tab.top + 3}, palette.accent},
+            {"page", tabs, {tabArea.right - 4, tabArea.bottom - 4}, palette.background},
+            {"list header", header, {2, 2}, skin::Mix(palette.background, palette.accent, 18)},
+        };
+        for (const Case& c : cases) {
+            EXPECT_EQ(PixelOf(c.hwnd, c.at), Ref(c.colour)) << "skin " << n << ": " << c.part;
+        }
+    };
+    expect(17);
+    window_->ApplySkin(0);
+    expect(17);
+    window_->ApplySkin(1);
+    expect(1);
+}
 
 // The screen, on which the window is the only thing drawn, as a 24-bit BMP file; the script crops
 // the black around the window. (The screen's pixels at the window's rectangle lie off by the frame

@@ -289,8 +289,7 @@ void StandInSite::Impl::HandleTestEndpoint(const httplib::Request& req, httplib:
     if (path == "/__test/captcha") {
         // A script that cannot see the client's cookies asks without any: the digits of the last
         // picture served, whoever asked for it.
-        const std::string digits =
-            cookies.empty() ? state.LastCaptcha() : state.CaptchaOf(cookies);
+        const std::string digits = cookies.empty() ? state.LastCaptcha() : state.CaptchaOf(cookies);
         res.set_content(digits, "text/plain; charset=utf-8");
     } else if (path == "/__test/requests") {
         json log = json::array();

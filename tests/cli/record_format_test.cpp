@@ -81,6 +81,12 @@ TEST(TerminalTextTest, EveryControlCharacterIsEscapedAndNothingElse) {
         {"a\nb\tc", "\n", "a\nb\\x09c"},
         {"\xC2\x80\xC2\x9F\xC2\xA0", "", "\\u0080\\u009f\xC2\xA0"},
         {"cut \xC2", "", "cut \xC2"},
+        // Bidirectional overrides, embeddings, isolates and marks reorder what follows them.
+        {"\xE2\x80\xAEgnp.exe", "", "\\u202egnp.exe"},
+        {"\xE2\x80\xAA\xE2\x80\xAD\xE2\x81\xA6\xE2\x81\xA9\xE2\x80\x8F", "",
+         "\\u202a\\u202d\\u2066\\u2069\\u200f"},
+        {"\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x80\x8D \xE2\x80", "",
+         "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x80\x8D \xE2\x80"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);

@@ -40,7 +40,16 @@ Text SiteAddress(const std::string& option, const std::filesystem::path& setting
 
 int RunAudit(CliContext& context, RecordFormat format) {
     Console& console = context.console;
-    RecordWriter writer(console.Out(), format, kAuditKeys);
+    // A table's columns are as wide as their widest cell: the file is read once to measure
+    // them, then again to write it a line at a time, so that no file is held whole.
+    std::optional<TableWidths> widths;
+    if (format == RecordFormat::kTable) {
+        widths.emplace(kAuditKeys);
+        ReadAuditFile(context.files.audit,
+                      [&widths](nlohmann::ordered_json&& entry) { widths->Add(entry); });
+    }
+    RecordWriter writer = widths ? RecordWriter(console.Out(), *widths)
+                                 : RecordWriter(console.Out(), format, kAuditKeys);
     const AuditReading reading = ReadAuditFile(
         context.files.audit, [&writer](nlohmann::ordered_json&& entry) { writer.Add(entry); });
     writer.Finish();

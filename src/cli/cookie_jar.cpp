@@ -122,6 +122,10 @@ JarForget ForgetSession(const std::filesystem::path& jar) {
     ClearCookieStore();
     const JarLock lock(jar);
     std::error_code error;
+    // A folder in the jar's place holds no session, and remove() would delete an empty one.
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(jar, error))) {
+        return JarForget::kNone;
+    }
     if (std::filesystem::remove(jar, error)) return JarForget::kForgotten;
     return error ? JarForget::kFailed : JarForget::kNone;
 }

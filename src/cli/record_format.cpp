@@ -50,24 +50,38 @@ std::vector<std::string> TableCells(std::span<const std::string_view> columns,
     return cells;
 }
 
+int CellWidth(const std::string& cell) { return DisplayWidth(cell); }
+
+// One line of a table: each cell padded to its column's width (a cell wider than its column
+// pushes the rest of its line right), two blanks apart, no blank at the end.
+void WriteTableLine(std::ostream& out, const std::vector<std::string>& cells,
+                    const std::vector<int>& widths) {
+    std::string line;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        line += cells[c];
+        if (c + 1 < cells.size()) {
+            const int pad = std::max(widths[c] - CellWidth(cells[c]), 0) + 2;
+            line.append(static_cast<std::size_t>(pad), ' ');
+        }
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    out << line << '\n';
+}
+
+std::vector<std::string> HeaderCells(std::span<const std::string_view> columns) {
+    return {columns.begin(), columns.end()};
+}
+
+void WidenTo(std::vector<int>& widths, const std::vector<std::string>& cells) {
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        widths[c] = std::max(widths[c], CellWidth(cells[c]));
+    }
+}
+
 void WriteTable(std::ostream& out, const std::vector<std::vector<std::string>>& lines) {
     std::vector<int> widths(lines.front().size(), 0);
-    for (const auto& cells : lines) {
-        for (std::size_t c = 0; c < cells.size(); ++c) {
-            widths[c] = std::max(widths[c], DisplayWidth(cells[c]));
-        }
-    }
-    for (const auto& cells : lines) {
-        std::string line;
-        for (std::size_t c = 0; c < cells.size(); ++c) {
-            line += cells[c];
-            if (c + 1 < cells.size()) {
-                line.append(static_cast<std::size_t>(widths[c] - DisplayWidth(cells[c])) + 2, ' ');
-            }
-        }
-        line.erase(line.find_last_not_of(' ') + 1);
-        out << line << '\n';
-    }
+    for (const auto& cells : lines) WidenTo(widths, cells);
+    for (const auto& cells : lines) WriteTableLine(out, cells, widths);
 }
 
 }  // namespace
@@ -77,6 +91,13 @@ std::string SingleLine(std::string text) {
         text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
     return text;
 }
+
+TableWidths::TableWidths(std::span<const std::string_view> columns)
+    : columns_(columns), widths_(columns.size(), 0) {
+    WidenTo(widths_, HeaderCells(columns));
+}
+
+void TableWidths::Add(const Record& record) { WidenTo(widths_, TableCells(columns_, record)); }
 
 std::optional<RecordFormat> RecordFormatNamed(std::string_view name) {
     if (name == "table") return RecordFormat::kTable;
@@ -100,10 +121,19 @@ RecordWriter::RecordWriter(std::ostream& out, RecordFormat format,
     }
 }
 
+RecordWriter::RecordWriter(std::ostream& out, const TableWidths& widths)
+    : out_(out), format_(RecordFormat::kTable), columns_(widths.columns_), widths_(widths.widths_) {
+    WriteTableLine(out_, HeaderCells(columns_), *widths_);
+}
+
 void RecordWriter::Add(const Record& record) {
     switch (format_) {
         case RecordFormat::kTable:
-            table_.push_back(TableCells(columns_, record));
+            if (widths_) {
+                WriteTableLine(out_, TableCells(columns_, record), *widths_);
+            } else {
+                table_.push_back(TableCells(columns_, record));
+            }
             break;
         case RecordFormat::kCsv:
             out_ << CsvLine(columns_, &record);
@@ -119,7 +149,7 @@ void RecordWriter::Add(const Record& record) {
 void RecordWriter::Finish() {
     switch (format_) {
         case RecordFormat::kTable:
-            WriteTable(out_, table_);
+            if (!widths_) WriteTable(out_, table_);
             table_.clear();
             break;
         case RecordFormat::kCsv:

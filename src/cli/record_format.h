@@ -37,12 +37,28 @@ using Record = nlohmann::ordered_json;
 void WriteRecords(std::ostream& out, RecordFormat format, std::span<const std::string_view> columns,
                   const std::vector<Record>& records);
 
-// The same, one record at a time, for lists too long to hold: CSV and JSON are written as the
-// records come; a table keeps its cells until Finish, which writes it (its columns are as wide
-// as their widest cell).
+// The widths of a table's columns, measured over its records before any is written, so that a
+// list too long to hold can be written as a table a record at a time (read twice).
+class TableWidths {
+public:
+    explicit TableWidths(std::span<const std::string_view> columns);
+    void Add(const Record& record);
+
+private:
+    friend class RecordWriter;
+    std::span<const std::string_view> columns_;
+    std::vector<int> widths_;
+};
+
+// What WriteRecords writes, one record at a time, for lists too long to hold: CSV and JSON are
+// written as the records come; a table keeps its cells until Finish, which writes it (its columns
+// are as wide as their widest cell), unless its widths were measured first: then each line is
+// written as its record comes (a cell wider than measured pushes the rest of its line right).
 class RecordWriter {
 public:
     RecordWriter(std::ostream& out, RecordFormat format, std::span<const std::string_view> columns);
+    // A table with the widths measured.
+    RecordWriter(std::ostream& out, const TableWidths& widths);
     void Add(const Record& record);
     void Finish();
 
@@ -51,6 +67,7 @@ private:
     RecordFormat format_;
     std::span<const std::string_view> columns_;
     std::vector<std::vector<std::string>> table_;
+    std::optional<std::vector<int>> widths_;
     std::size_t count_ = 0;
 };
 

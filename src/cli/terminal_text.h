@@ -10,7 +10,8 @@ namespace roomdesk::cli {
 
 // `utf8` with every control character escaped: ESC as "\e", any other C0 character and DEL as
 // "\x" and two hex digits ("\x07" for BEL, "\x08" for backspace), a C1 character (U+0080 to
-// U+009F) as "\u" and four hex digits ("\u009b"). The characters in `keep` (for example a line
+// U+009F) and a bidirectional control (U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) as
+// "\u" and four hex digits ("\u009b", "\u202e"). The characters in `keep` (for example a line
 // break) stay as they are. Everything else, bytes that are not UTF-8 included, is kept.
 std::string EscapeControls(std::string_view utf8, std::string_view keep = {});
 

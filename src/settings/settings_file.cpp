@@ -18,6 +18,20 @@ std::filesystem::path PathWithoutLeadingBlanks(const std::filesystem::path& path
 
 constexpr std::string_view kGb18030Mark = "\x84\x31\x95\x33";
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigMark = "\xFE\xFF";
+
+// UTF-16 text after its byte-order mark, in the program's code page; an odd last byte is dropped.
+Text Utf16BytesToAnsi(std::string_view bytes, bool bigEndian) {
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        units += static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+    }
+    return Utf16ToAnsi(units);
+}
 
 // Whether `bytes` are well-formed UTF-8 (shortest forms, no surrogates) with at least one
 // character beyond ASCII. Text in GB18030 beyond ASCII is next to never well-formed UTF-8.
@@ -57,11 +71,18 @@ bool IsUtf8BeyondAscii(std::string_view bytes) {
 }
 
 // The file's text in the program's code page. An editor may have saved it with a byte-order
-// mark (GB18030's or UTF-8's) or in UTF-8 (Windows' Notepad does): the mark is dropped and UTF-8
-// is converted, so its section and keys are found and a write keeps its other lines.
+// mark (GB18030's, UTF-8's or UTF-16's) or in UTF-8 (Windows' Notepad does): the mark is dropped
+// and UTF-8 or UTF-16 is converted, so its section and keys are found and a write keeps its other
+// lines.
 Text ProgramText(std::string_view contents) {
     if (contents.starts_with(kGb18030Mark)) return Text(contents.substr(kGb18030Mark.size()));
     if (contents.starts_with(kUtf8Mark)) return Utf8ToAnsi(contents.substr(kUtf8Mark.size()));
+    if (contents.starts_with(kUtf16LittleMark)) {
+        return Utf16BytesToAnsi(contents.substr(kUtf16LittleMark.size()), false);
+    }
+    if (contents.starts_with(kUtf16BigMark)) {
+        return Utf16BytesToAnsi(contents.substr(kUtf16BigMark.size()), true);
+    }
     if (IsUtf8BeyondAscii(contents)) return Utf8ToAnsi(contents);
     return Text(contents);
 }

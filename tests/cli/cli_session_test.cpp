@@ -177,6 +177,15 @@ TEST_F(CliSessionTest, ALogoutThatCannotDeleteTheJarSaysSo) {
     EXPECT_TRUE(fs::exists(Jar()));
 }
 
+TEST_F(CliSessionTest, ALogoutDeletesNoFolderThatStandsInTheJarsPlace) {
+    // No session is kept in a folder; an empty one is as much the owner's as a full one.
+    fs::create_directories(Jar());
+    const CliRun run = Run({"logout"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "No session was kept.\n");
+    EXPECT_TRUE(fs::is_directory(Jar()));
+}
+
 TEST_F(CliSessionTest, ALoginWhoseSessionCannotBeSavedFailsWithThree) {
     ASSERT_EQ(::chmod(Folder().c_str(), 0500), 0);
     ScriptedConsole console;

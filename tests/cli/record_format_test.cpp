@@ -34,6 +34,35 @@ TEST(RecordFormatTest, TableColumnsLineUpInTerminalColumns) {
     EXPECT_EQ(Written(RecordFormat::kTable, {}), "rank  nickname  ok\n");
 }
 
+TEST(RecordFormatTest, AMeasuredTableIsWrittenAsItsRecordsComeAndLinesUpAsAWholeOne) {
+    const std::string whole = Written(RecordFormat::kTable, kRecords);
+    TableWidths widths(kColumns);
+    for (const Record& record : kRecords) widths.Add(record);
+    std::ostringstream out;
+    RecordWriter writer(out, widths);
+    std::size_t lines = 1;
+    for (const Record& record : kRecords) {
+        writer.Add(record);
+        ++lines;
+        // Each line is out before the next record is given.
+        std::size_t end = 0;
+        for (std::size_t i = 0; i < lines; ++i) end = whole.find('\n', end) + 1;
+        EXPECT_EQ(out.str(), whole.substr(0, end));
+    }
+    writer.Finish();
+    EXPECT_EQ(out.str(), whole);
+
+    // A record wider than measured (a file that grew between the readings) pushes its own line
+    // right, and nothing else.
+    TableWidths narrow(kColumns);
+    std::ostringstream late;
+    RecordWriter lateWriter(late, narrow);
+    lateWriter.Add({{"rank", 1}, {"nickname", "一二三四五六"}, {"ok", true}});
+    lateWriter.Add(kRecords[0]);
+    lateWriter.Finish();
+    EXPECT_EQ(late.str(), "rank  nickname  ok\n1     一二三四五六  true\n1     观众1     true\n");
+}
+
 TEST(RecordFormatTest, CsvFollowsRfc4180) {
     EXPECT_EQ(Written(RecordFormat::kCsv, kRecords),
               "rank,nickname,ok\r\n"
@@ -81,6 +110,12 @@ TEST(TerminalTextTest, EveryControlCharacterIsEscapedAndNothingElse) {
         {"a\nb\tc", "\n", "a\nb\\x09c"},
         {"\xC2\x80\xC2\x9F\xC2\xA0", "", "\\u0080\\u009f\xC2\xA0"},
         {"cut \xC2", "", "cut \xC2"},
+        // Bidirectional overrides, embeddings, isolates and marks reorder what follows them.
+        {"\xE2\x80\xAEgnp.exe", "", "\\u202egnp.exe"},
+        {"\xE2\x80\xAA\xE2\x80\xAD\xE2\x81\xA6\xE2\x81\xA9\xE2\x80\x8F", "",
+         "\\u202a\\u202d\\u2066\\u2069\\u200f"},
+        {"\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x80\x8D \xE2\x80", "",
+         "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x80\x8D \xE2\x80"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);

@@ -192,6 +192,15 @@ TEST_F(MainControllerTest, AFileAnEditorSavedOrALinkLeadsToSurvivesAStartAndAClo
     // The file as an editor leaves it: a comment, the section, another section after it.
     const std::string utf8 = "; 备注\r\n[设置]\r\n帐号=房主\r\n密码=p1\r\n[其他]\r\n键=值\r\n";
     const std::string program = Utf8ToAnsi(utf8);
+    // Notepad's "Unicode" and "Unicode big endian".
+    std::string utf16le = "\xFF\xFE";
+    std::string utf16be = "\xFE\xFF";
+    for (const char16_t unit : MultiByteToUtf16(utf8)) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        utf16le += {low, high};
+        utf16be += {high, low};
+    }
     const fs::path elsewhere = dir_ / "elsewhere" / kSettingsFileName;
     const struct {
         const char* what;
@@ -201,6 +210,8 @@ TEST_F(MainControllerTest, AFileAnEditorSavedOrALinkLeadsToSurvivesAStartAndAClo
         {"GB18030 with its byte-order mark", "\x84\x31\x95\x33" + program, false},
         {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF" + utf8, false},
         {"UTF-8", utf8, false},
+        {"UTF-16, little-endian", utf16le, false},
+        {"UTF-16, big-endian", utf16be, false},
         {"a link to the file", program, true},
     };
     for (const auto& c : cases) {

@@ -81,6 +81,11 @@ TEST(TerminalTextTest, EveryControlCharacterIsEscapedAndNothingElse) {
         {"a\nb\tc", "\n", "a\nb\\x09c"},
         {"\xC2\x80\xC2\x9F\xC2\xA0", "", "\\u0080\\u009f\xC2\xA0"},
         {"cut \xC2", "", "cut \xC2"},
+        // Direction overrides and isolates would reorder the rest of a table's line (a total
+        // read backwards); the marks that only hint at a direction stay.
+        {"a\u202Eb\u202Ac\u2066d\u2069", "", "a\\u202eb\\u202ac\\u2066d\\u2069"},
+        {"a\u200Fb\u2067\u2068", "", "a\u200Fb\\u2067\\u2068"},
+        {"cut \xE2\x80", "", "cut \xE2\x80"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);

@@ -1,5 +1,7 @@
 #include "web/cookie_lookup.h"
 
+#include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "web/url_parts.h"
@@ -30,6 +32,12 @@ bool PathMatches(std::string_view cookiePath, std::string_view path) {
            path[cookiePath.size()] == '/';
 }
 
+// Whether a cookie's expiry (seconds since 1970; 0 for one that lasts the session) has passed.
+bool Expired(const Text& expires) {
+    const long long when = std::strtoll(expires.c_str(), nullptr, 10);
+    return when > 0 && when <= static_cast<long long>(std::time(nullptr));
+}
+
 }  // namespace
 
 Text CookieIn(std::string_view lines, std::string_view url, std::string_view name) {
@@ -45,7 +53,8 @@ Text CookieIn(std::string_view lines, std::string_view url, std::string_view nam
         const std::vector<Text> fields = SplitText(line, "\t");
         if (fields.size() != kFieldCount || fields[kName] != name) continue;
         if (!DomainMatches(fields[kDomain], fields[kTailMatch] == "TRUE", host) ||
-            !PathMatches(fields[kPath], path) || (fields[kSecure] == "TRUE" && !secure)) {
+            !PathMatches(fields[kPath], path) || (fields[kSecure] == "TRUE" && !secure) ||
+            Expired(fields[kExpires])) {
             continue;
         }
         if (found && fields[kPath].size() < longest) continue;

@@ -78,7 +78,7 @@ ProxyRoute ProxyRouteFor(std::string_view url, const std::optional<Text>& config
     if (configured && !TrimText(*configured).empty()) {
         const Text value = TrimText(*configured);
         ProxyRoute route;
-        if (value != kDirectProxy) route.proxy = value;
+        if (ToLower(value) != kDirectProxy) route.proxy = value;
         return route;
     }
 #ifdef _WIN32

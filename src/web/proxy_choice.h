@@ -21,9 +21,9 @@ struct ProxyRoute {
 };
 
 // The route of a request to `url`: `configured` (the setting) when present and not empty, a
-// direct connection when it is kDirectProxy; otherwise on Windows the user's proxy settings
-// (those of the Internet Options; automatic configuration scripts aside), elsewhere the
-// environment.
+// direct connection when it is kDirectProxy in any letter case; otherwise on Windows the user's
+// proxy settings (those of the Internet Options; automatic configuration scripts aside), elsewhere
+// the environment.
 ProxyRoute ProxyRouteFor(std::string_view url, const std::optional<Text>& configured);
 
 // The proxy for a URL of the given scheme in a Windows proxy server list: "host:port" for every

@@ -57,7 +57,9 @@ Text ResolveLocation(std::string_view base, std::string_view location) {
     const Text baseText(base);
     const Text locationText(location);
     if (!handle || curl_url_set(handle.get(), CURLUPART_URL, baseText.c_str(), 0) != CURLUE_OK ||
-        curl_url_set(handle.get(), CURLUPART_URL, locationText.c_str(), 0) != CURLUE_OK) {
+        // As libcurl reads a Location it follows: spaces allowed, what a URL may not hold escaped.
+        curl_url_set(handle.get(), CURLUPART_URL, locationText.c_str(),
+                     CURLU_URLENCODE | CURLU_ALLOW_SPACE) != CURLUE_OK) {
         return {};
     }
     char* resolved = nullptr;

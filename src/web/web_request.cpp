@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -46,6 +47,9 @@ struct Received {
     HttpMethod method = kGet;
     bool hasBody = false;
     RedirectVerdict redirect = RedirectVerdict::kFollow;
+    // The body as it came over the wire, before decoding: how many bytes and the last four.
+    std::size_t wireBytes = 0;
+    std::string wireTail;
 };
 
 // The text after the first space: the status code and reason of a status line.
@@ -82,6 +86,8 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
     if (line.starts_with("HTTP/")) {
         received.headerLines.clear();
         received.body.clear();
+        received.wireBytes = 0;
+        received.wireTail.clear();
     }
     if (!line.empty()) {
         if (RefusesRedirect(line, received)) return 0;  // ends the transfer before the next hop
@@ -103,6 +109,46 @@ std::size_t OnBodyBytes(char* data, std::size_t size, std::size_t count, void* u
     }
     received.body.append(data, length);
     return length;
+}
+
+// libcurl shows the bytes of a body as they came, before it decodes them, to a debug function.
+int OnDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* user) {
+    if (type != CURLINFO_DATA_IN) return 0;
+    auto& received = *static_cast<Received*>(user);
+    received.wireBytes += size;
+    received.wireTail.append(data, size);
+    if (received.wireTail.size() > 4) received.wireTail.erase(0, received.wireTail.size() - 4);
+    return 0;
+}
+
+// The value of the last header line named `name` (letter case ignored) of the response.
+Text ReceivedHeader(const Received& received, std::string_view name) {
+    Text value;
+    const Text prefix = ToLower(name) + ":";
+    for (const Text& line : received.headerLines) {
+        if (ToLower(line.substr(0, prefix.size())) == prefix) {
+            value = ToLower(TrimText(line.substr(prefix.size())));
+        }
+    }
+    return value;
+}
+
+// Whether a gzip body ended before its stream did. A body that ends when the connection closes
+// has no length to be checked against, and libcurl hands over what it could decode of a cut
+// stream as if it were whole; the gzip trailer ends with the decoded length, which a cut stream
+// does not. A chunked body carries its own end, which libcurl checks.
+bool GzipBodyCut(const Received& received) {
+    const Text encoding = ReceivedHeader(received, "Content-Encoding");
+    if (received.wireBytes == 0 || (encoding != "gzip" && encoding != "x-gzip") ||
+        ReceivedHeader(received, "Transfer-Encoding").find("chunked") != Text::npos) {
+        return false;
+    }
+    if (received.wireTail.size() < 4) return true;
+    std::uint32_t length = 0;
+    for (int i = 3; i >= 0; --i) {
+        length = (length << 8) | static_cast<unsigned char>(received.wireTail[i]);
+    }
+    return length != static_cast<std::uint32_t>(received.body.size());
 }
 
 // The header text as received: every line followed by CR LF, then an empty line.
@@ -163,6 +209,9 @@ struct FailureText {
 
 FailureText Classify(CURLcode code, const Received& received, bool answered, bool tunnelRefused) {
     if (code == CURLE_WRITE_ERROR && received.headersEnded) code = CURLE_OK;
+    if (code == CURLE_OK && !received.endWithHeaders && GzipBodyCut(received)) {
+        return {WebFailure::kDropped, "the connection broke before the response was complete"};
+    }
     if (received.redirect == RedirectVerdict::kOtherOrigin) {
         return {WebFailure::kRedirectedAway, "the site redirected the request to another site"};
     }
@@ -261,6 +310,10 @@ void SetReceiver(CURL* easy, Received& received, char* error) {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBodyBytes);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
+    // The debug function sees only what libcurl shows when verbose; it prints nothing.
+    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, OnDebug);
+    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &received);
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
 }
 
 // One exchange from its preparation to its response: the easy handle with
@@ -357,7 +410,10 @@ WebResponse Exchange::Finish(CURLcode code) {
     response.failureKind = failure.kind;
     if (failure.kind != WebFailure::kNone) {
         response.failure =
-            Text(failure.what) + ": " + (error_[0] ? error_ : curl_easy_strerror(code));
+            Text(failure.what) + ": " +
+            (error_[0]          ? Text(error_)
+             : code == CURLE_OK ? Text("the compressed body stopped short of its end")
+                                : Text(curl_easy_strerror(code)));
     }
     return response;
 }

@@ -8,11 +8,12 @@
 namespace roomdesk {
 namespace {
 
-// One line of the store's export.
+// One line of the store's export; `expires` in seconds since 1970, 0 for the session's end.
 std::string Line(const std::string& domain, const char* tail, const std::string& path,
-                 const char* secure, const std::string& name, const std::string& value) {
-    return domain + "\t" + tail + "\t" + path + "\t" + secure + "\t0\t" + name + "\t" + value +
-           "\n";
+                 const char* secure, const std::string& name, const std::string& value,
+                 const char* expires = "0") {
+    return domain + "\t" + tail + "\t" + path + "\t" + secure + "\t" + expires + "\t" + name +
+           "\t" + value + "\n";
 }
 
 TEST(CookieLookupTest, FindsTheCookieOfThatExactNameTheStoreWouldSend) {
@@ -47,6 +48,15 @@ TEST(CookieLookupTest, FindsTheCookieOfThatExactNameTheStoreWouldSend) {
         {"an empty value", Line("site.test", "FALSE", "/", "FALSE", "ccn", ""), ""},
         {"a value with an equals sign", Line("site.test", "FALSE", "/", "FALSE", "ccn", "a=b"),
          "a=b"},
+        // The store lists a cookie past its expiry until something clears it out, yet never
+        // sends it.
+        {"an expired cookie", Line("site.test", "FALSE", "/", "FALSE", "ccn", "old", "1"), ""},
+        {"an expired deeper cookie gives way",
+         Line("site.test", "FALSE", "/room/my", "FALSE", "ccn", "old", "1") +
+             Line("site.test", "FALSE", "/", "FALSE", "ccn", "root"),
+         "root"},
+        {"a cookie that expires in 2100",
+         Line("site.test", "FALSE", "/", "FALSE", "ccn", "new", "4102444800"), "new"},
         {"a torn line", "site.test\tFALSE\t/\tFALSE\t0\tccn\n", ""},
         {"an empty store", "", ""},
     };

@@ -15,6 +15,8 @@ TEST(ProxyChoiceTest, TheSettingOverridesTheSystem) {
         {"http://10.0.0.1:3128", false, "http://10.0.0.1:3128"},
         {" 10.0.0.1:3128 ", false, "10.0.0.1:3128"},
         {"direct", false, ""},
+        {"DIRECT", false, ""},
+        {" Direct ", false, ""},
         {"", true, ""},
         {std::nullopt, true, ""},
     };

@@ -49,6 +49,11 @@ TEST(RedirectPolicyTest, ALocationIsReadAgainstTheURLItAnswers) {
         {"http://site.test:81/a", "//other.test/b", "http://other.test/b"},
         {"https://site.test/a", "http://other.test:8080/b", "http://other.test:8080/b"},
         {"http://site.test/a", "http://[bad", ""},
+        // Spaces and other bytes a URL may not hold are sent escaped, as the redirect goes.
+        {"https://site.test/a", "/a b", "https://site.test/a%20b"},
+        {"https://site.test/a", "/a%20b?x=%2F&y=1", "https://site.test/a%20b?x=%2F&y=1"},
+        {"https://site.test/a", "https://site.test/x y", "https://site.test/x%20y"},
+        {"https://site.test/a", "https://site.test/房间", "https://site.test/%e6%88%bf%e9%97%b4"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ResolveLocation(c.base, c.location), c.resolved) << c.location;

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -256,6 +257,55 @@ TEST_F(WebRequestTest, CompressedRepliesAreAskedForAndDecoded) {
         const std::string asked = requests[0].Header("Accept-Encoding");
         EXPECT_NE(asked.find("gzip"), std::string::npos) << asked;
         EXPECT_NE(asked.find("deflate"), std::string::npos) << asked;
+    }
+}
+
+// A gzip stream of `text`, as a server would send it.
+std::string Gzipped(const std::string& text) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY),
+              Z_OK);
+    std::string out(deflateBound(&stream, text.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+TEST_F(WebRequestTest, AGzipBodyThatEndsWithTheConnectionMustBeWhole) {
+    // Without a length, the body ends where the connection closes: only the stream tells
+    // whether all of it came.
+    const std::string page = "<td>gift</td><td>100</td>\n" + std::string(3000, 'x') + "共 3 页";
+    const std::string stream = Gzipped(page);
+    const struct {
+        const char* name;
+        std::string sent;
+        bool withLength;
+        WebFailure kind;
+        std::string body;
+    } cases[] = {
+        {"whole", stream, false, WebFailure::kNone, page},
+        {"whole, with its length", stream, true, WebFailure::kNone, page},
+        {"empty, with its length", "", true, WebFailure::kNone, ""},
+        {"cut in half", stream.substr(0, stream.size() / 2), false, WebFailure::kDropped, ""},
+        {"cut before its trailer", stream.substr(0, stream.size() - 8), false, WebFailure::kDropped,
+         ""},
+        {"three bytes", stream.substr(0, 3), false, WebFailure::kDropped, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawHttpServer server([&c](const std::string&) {
+            std::string reply = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n";
+            if (c.withLength) reply += "Content-Length: " + std::to_string(c.sent.size()) + "\r\n";
+            return RawReply{reply + "Connection: close\r\n\r\n" + c.sent};
+        });
+        const WebResponse response = ReadPage(server.Url("/page"));
+        EXPECT_EQ(response.failureKind, c.kind) << response.failure;
+        EXPECT_EQ(response.body, c.body);
     }
 }
 

@@ -39,13 +39,7 @@ void WindowThread::Wait(int ms) {
     if (ms <= 0) return;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    if (!OnThread()) {
-        std::mutex mutex;
-        std::unique_lock lock(mutex);
-        std::condition_variable_any().wait_until(lock, ThisWorkerStopToken(), deadline,
-                                                 [] { return false; });
-        return;
-    }
+    if (!OnThread()) return SleepThisWorkerUntil(deadline);
     // The timer only wakes the wait at the deadline; it is restarted with the time left, since
     // its own clock may fire a moment before the steady clock has reached the deadline.
     QTimer wake;

@@ -46,6 +46,13 @@ std::stop_token ThisWorkerStopToken() {
     return currentStopToken != nullptr ? *currentStopToken : std::stop_token();
 }
 
+void SleepThisWorkerUntil(std::chrono::steady_clock::time_point deadline) {
+    std::mutex mutex;
+    std::unique_lock lock(mutex);
+    std::condition_variable_any().wait_until(lock, ThisWorkerStopToken(), deadline,
+                                             [] { return false; });
+}
+
 WorkerPool::~WorkerPool() { StopAll(); }
 
 WorkerHandle WorkerPool::Start(std::function<void()> routine) {

@@ -2,6 +2,7 @@
 // the threads so that the window's shut-down can stop and join every one of them.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,10 @@ private:
 // The stop token of the worker that calls it; a token that never reports a stop on any thread
 // that is not a worker of a WorkerPool. Long loops and transfers of a worker check it.
 std::stop_token ThisWorkerStopToken();
+
+// Sleeps the calling thread until `deadline`, or until its worker is asked to stop, whichever
+// comes first: how a worker waits without holding up the window's close.
+void SleepThisWorkerUntil(std::chrono::steady_clock::time_point deadline);
 
 // Owns the threads that it starts. Threads whose routine has returned are joined at the next
 // start, so a long-running window does not collect finished threads.

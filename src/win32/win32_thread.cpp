@@ -1,8 +1,6 @@
 #include "win32/win32_thread.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 #include "toolkit/worker.h"
 
@@ -77,13 +75,7 @@ void Win32Thread::Wait(int ms) {
     if (ms <= 0) return;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    if (!OnThread()) {
-        std::mutex mutex;
-        std::unique_lock lock(mutex);
-        std::condition_variable_any().wait_until(lock, ThisWorkerStopToken(), deadline,
-                                                 [] { return false; });
-        return;
-    }
+    if (!OnThread()) return SleepThisWorkerUntil(deadline);
     for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
         MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left.count()), QS_ALLINPUT,

@@ -287,12 +287,12 @@ void Win32Window::Build(const WindowLayout& layout) {
                              LVS_EX_FULLROWSELECT);
                 SetWindowSubclass(hwnd, ListProc, 0, reinterpret_cast<DWORD_PTR>(this));
                 for (int i = 0; i < columns; ++i) {
-                    const ListColumnSpec& spec = shape.columns[static_cast<std::size_t>(i)];
-                    std::wstring header = Utf8ToWide(spec.header);
+                    const ListColumnSpec& wanted = shape.columns[static_cast<std::size_t>(i)];
+                    std::wstring header = Utf8ToWide(wanted.header);
                     LVCOLUMNW column{};
                     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
                     column.pszText = header.data();
-                    column.cx = Scale(spec.width);  // 0: a column the owner does not see
+                    column.cx = Scale(wanted.width);  // 0: a column the owner does not see
                     column.iSubItem = i;
                     SendMessageW(hwnd, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i),
                                  reinterpret_cast<LPARAM>(&column));

@@ -30,12 +30,17 @@ const std::vector<std::string> kOneCheck = {
 class RosterWorkerTest : public AdminTest {
 protected:
     // Starts a check whose page 2 answers only after `delayMs`, and returns once page 1's rows
-    // are listed.
+    // are listed and page 2 has reached the site (so that this check, not a later one, is the
+    // one held).
     void StartSlowCheck(int delayMs = 2000) {
         site_.AddFault(
             {.pathPrefix = "/room/my/room_admin?page=2", .delayMs = delayMs, .times = 1});
         ASSERT_TRUE(window_.ChoosePopupItem(ListId("超级列表框9"), "检查后宫"));
         ASSERT_TRUE(WaitUntil([this] { return roster().RowCount() == 20; }));
+        ASSERT_TRUE(WaitUntil([this] {
+            const std::vector<std::string> targets = Targets();
+            return !targets.empty() && targets.back() == "/room/my/room_admin?page=2";
+        }));
     }
     MemoryListView& roster() { return window_.List(ListId("超级列表框9")); }
     Text status() { return window_.Status(StatusBarId("状态条2")).GetText(); }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +47,7 @@ struct Failed {
 
 std::vector<Failed> FailedOf(const std::vector<PageFailure>& failures) {
     std::vector<Failed> result;
+    result.reserve(failures.size());
     for (const PageFailure& failure : failures) {
         result.push_back({failure.page, failure.kind, failure.httpStatus});
     }

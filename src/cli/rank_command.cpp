@@ -2,12 +2,12 @@
 
 #include <charconv>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "cli/progress_bar.h"
 #include "ranking/rank_update.h"
 #include "text/encoding.h"
-#include "web/logged_out.h"
 
 namespace roomdesk::cli {
 
@@ -15,8 +15,6 @@ namespace {
 
 constexpr std::string_view kPeriodNames[] = {"day", "week", "month", "quarter"};
 static_assert(std::size(kPeriodNames) == std::size(kRankPeriods));
-
-constexpr int kAmountColumn = 2;
 
 // A total as a JSON number: a whole number when the text is one, else as ToNumber reads it.
 Record TotalOf(const Text& total) {
@@ -26,16 +24,16 @@ Record TotalOf(const Text& total) {
     return ToNumber(total);
 }
 
-std::vector<Record> RankRecords(const std::vector<ListView::Row>& rows, std::optional<int> limit) {
+std::vector<Record> RankRecords(const std::vector<RankRow>& rows, std::optional<int> limit) {
     std::vector<Record> records;
-    for (const ListView::Row& row : rows) {
+    for (const RankRow& row : rows) {
         if (limit && static_cast<int>(records.size()) >= *limit) break;
-        if (row[kAmountColumn].empty()) continue;
+        if (row.total.empty()) continue;
         Record record;
         record["rank"] = records.size() + 1;
-        record["label"] = AnsiToUtf8(row[0]);
-        record["nickname"] = AnsiToUtf8(row[1]);
-        record["total"] = TotalOf(row[kAmountColumn]);
+        record["label"] = AnsiToUtf8(row.label);
+        record["nickname"] = AnsiToUtf8(row.nickname);
+        record["total"] = TotalOf(row.total);
         records.push_back(std::move(record));
     }
     return records;
@@ -55,6 +53,7 @@ int RunRank(CliContext& context, const RankPeriod& period, std::optional<int> li
     Console& console = context.console;
     if (!ResumeSession(context)) return kLoggedOut;
     const std::unique_ptr<HeadlessWindow> window = SiteWindow(console);
+    std::optional<RankOutcome> outcome;
     {
         std::unique_ptr<ProgressBar> progress;
         RankUpdates updates(*window, context.baseAddress, TodayLocalDate, context.pagesInFlight);
@@ -65,29 +64,35 @@ int RunRank(CliContext& context, const RankPeriod& period, std::optional<int> li
         }
         updates.StartRankUpdate(period);
         updates.Worker(period).Join();
+        outcome = updates.Outcome(period);
     }
     KeepSession(context);
 
-    const Text status = window->Status(kRankStatusBar).GetText();
-    if (status == Utf8ToAnsi(Text(kUpdateFailedText) + Text(kLoginExpiredText))) {
-        SayLoggedOut(console);
-        return kLoggedOut;
-    }
-    if (status.starts_with(Utf8ToAnsi(kUpdateFailedText))) {
-        SayOnError(console, status);
-        return kUnreachable;
+    switch (outcome ? outcome->end : RankEnd::kCancelled) {
+        case RankEnd::kLoggedOut:
+            SayLoggedOut(console);
+            return kLoggedOut;
+        case RankEnd::kFailed:
+            SayOnError(console, RankEndText(period, *outcome));
+            return kUnreachable;
+        case RankEnd::kCancelled:
+            // Nothing here stops the update; should it end so all the same, no ranking is made up.
+            console.Err() << "roomdesk-cli: the update stopped before it ended" << std::endl;
+            return kUnreachable;
+        case RankEnd::kNoGift:
+        case RankEnd::kFinished:
+            break;
     }
     // A ranking without some of its pages is an error of the site's: it is printed only when
     // asked for, as it may rank viewers wrongly.
-    const bool pagesFailed = PagesFailed(status);
+    const bool pagesFailed = !outcome->failedPages.empty();
     if (!pagesFailed || partial) {
-        WriteRecords(console.Out(), format, kRankColumns,
-                     RankRecords(window->List(period.page.workList).Rows(), limit));
+        WriteRecords(console.Out(), format, kRankColumns, RankRecords(outcome->rows, limit));
     }
-    // Whatever else the update ended with (pages that failed, a count cut) is said. The day's
-    // start text stands when its page held no gift: there is nothing to say then.
-    if (status != Utf8ToAnsi(period.endStatus) && status != Utf8ToAnsi(period.startStatus)) {
-        SayOnError(console, status);
+    // Whatever else the update ended with (pages that failed, a count cut) is said. A day whose
+    // page held no gift has nothing to say.
+    if (outcome->end == RankEnd::kFinished && !outcome->Complete()) {
+        SayOnError(console, RankEndText(period, *outcome));
     }
     if (pagesFailed) return kUnreachable;
     return kDone;

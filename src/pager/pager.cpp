@@ -45,8 +45,4 @@ Text PagesReadText(std::string_view doneUtf8, std::string_view leadUtf8, const P
     return text;
 }
 
-bool PagesFailed(std::string_view endText) {
-    return FindText(endText, Utf8ToAnsi(kFailedWords)) != -1;
-}
-
 }  // namespace roomdesk

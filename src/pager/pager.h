@@ -44,7 +44,5 @@ PagesRead PagesToRead(int claimed);
 // otherwise `leadUtf8` ("更新完毕") followed by "，但有N页读取失败：" and the first failure, and,
 // when the count was cut, by "，但网站称有N页，只读取了前M页" (after a failure "；网站称有…").
 Text PagesReadText(std::string_view doneUtf8, std::string_view leadUtf8, const PagesRead& pages);
-// True when an end text of PagesReadText says that pages failed.
-bool PagesFailed(std::string_view endText);
 
 }  // namespace roomdesk

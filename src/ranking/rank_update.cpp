@@ -54,6 +54,12 @@ Text RankUpdates::PageText(const RankPeriod& period) const {
     return state.pageText;
 }
 
+std::optional<RankOutcome> RankUpdates::Outcome(const RankPeriod& period) const {
+    const PeriodState& state = State(period);
+    std::lock_guard lock(state.outcomeMutex);
+    return state.outcome;
+}
+
 void RankUpdates::StartRankUpdate(const RankPeriod& period, WhenBusy whenBusy) {
     PeriodState& state = State(period);
     if (state.finishing || state.restarting) return;
@@ -65,6 +71,10 @@ void RankUpdates::StartRankUpdate(const RankPeriod& period, WhenBusy whenBusy) {
         state.restarting = false;
     }
     const Text date = today_();
+    {
+        std::lock_guard lock(state.outcomeMutex);
+        state.outcome.reset();
+    }
     if (period.startSteps == StartSteps::kOnWindowThread) {
         window_.List(period.page.workList).DeleteAllRows();
         window_.Status(kRankStatusBar).SetText(Utf8ToAnsi(period.startStatus));
@@ -83,41 +93,92 @@ bool RankUpdates::OnFinishButton(const RankPeriod& period) {
 }
 
 void RankUpdates::RankUpdateWorker(const RankPeriod& period, const Text& date) {
+    RankOutcome outcome = ReadAndRank(period, date);
+    if (StopRequested()) {
+        outcome.end = RankEnd::kCancelled;
+        outcome.rows.clear();
+    }
+    ShowRankOutcome(window_, period, outcome);
+    PeriodState& state = State(period);
+    std::lock_guard lock(state.outcomeMutex);
+    state.outcome = std::move(outcome);
+}
+
+RankOutcome RankUpdates::ReadAndRank(const RankPeriod& period, const Text& date) {
+    RankOutcome outcome;
+    // Whether a page read for its count or its rows ends the update: when it brought the
+    // logged-out answer or no page at all.
+    const auto ended = [&outcome](const WebResponse& response) {
+        if (StopRequested()) {
+            outcome.end = RankEnd::kCancelled;
+        } else if (LoggedOutAnswer(response)) {
+            outcome.end = RankEnd::kLoggedOut;
+        } else if (ExchangeFailed(response)) {
+            outcome.end = RankEnd::kFailed;
+            outcome.failure = PageFailureOf(0, response);
+        } else {
+            return false;
+        }
+        return true;
+    };
+
     if (period.startSteps == StartSteps::kOnWorker) {
         window_.Status(kRankStatusBar).SetText(Utf8ToAnsi(period.startStatus));
         window_.List(period.page.workList).DeleteAllRows();
     }
-    Text failure = ReadProfitPage(period, DatedRequest(period.firstRequest, date));
-    if (StopRequested()) return;
-    if (!failure.empty()) return ReportFailure(failure);
+    if (ended(ReadProfitPage(period, DatedRequest(period.firstRequest, date)))) return outcome;
     int count = PageCountOf(PageText(period));
 
     if (period.pagePlan == PagePlan::kPlainPage) {
         // The undated page is read in both branches: for its rows when the first page shows at
         // most one page, for the count that takes over otherwise.
-        failure = ReadProfitPage(period, kPlainProfitPage);
-        if (StopRequested()) return;
-        if (!failure.empty()) return ReportFailure(failure);
+        if (ended(ReadProfitPage(period, kPlainProfitPage))) return outcome;
         if (count <= 1) {
+            outcome.pagesClaimed = count;
             // Without a row the update ends here: no totals, and the ranking shown stays.
-            if (ListGiftRows(period) > 0) FinishRankUpdate(window_, period);
-            return;
+            if (ListGiftRows(period) == 0) {
+                outcome.end = RankEnd::kNoGift;
+                return outcome;
+            }
+            return Ranked(period, std::move(outcome));
         }
         count = PageCountOf(PageText(period));
     }
 
-    PagesRead pages = PagesToRead(count);
-    const bool loggedOut = ListNumberedPages(period, DatedRequest(period.pageRequest, date), pages);
-    if (StopRequested()) return;
-    if (loggedOut) return ReportFailure(Utf8ToAnsi(kLoginExpiredText));
-    if (pages.failed > 0 && pages.failed == pages.read) return ReportFailure(pages.firstFailure);
-    FinishRankUpdate(window_, period, PagesReadText(period.endStatus, kIncompleteLead, pages));
+    const PagesRead pages = PagesToRead(count);
+    outcome.pagesClaimed = pages.claimed;
+    outcome.pagesRead = pages.read;
+    outcome.capped = pages.claimed > pages.read;
+    const bool loggedOut =
+        ListNumberedPages(period, DatedRequest(period.pageRequest, date), outcome);
+    if (StopRequested()) {
+        outcome.end = RankEnd::kCancelled;
+    } else if (loggedOut) {
+        outcome.end = RankEnd::kLoggedOut;
+    } else if (!outcome.failedPages.empty() &&
+               outcome.failedPages.size() == static_cast<std::size_t>(outcome.pagesRead)) {
+        outcome.end = RankEnd::kFailed;
+        outcome.failure = outcome.failedPages.front();
+    } else {
+        return Ranked(period, std::move(outcome));
+    }
+    return outcome;
+}
+
+RankOutcome RankUpdates::Ranked(const RankPeriod& period, RankOutcome outcome) {
+    if (!RankWorkList(window_, period)) {
+        outcome.end = RankEnd::kCancelled;
+        return outcome;
+    }
+    outcome.end = RankEnd::kFinished;
+    outcome.rows = RankRowsOf(window_.List(period.page.workList));
+    return outcome;
 }
 
 bool RankUpdates::ListNumberedPages(const RankPeriod& period, const Text& pageRequest,
-                                    PagesRead& pages) {
-    std::vector<WebRequestArgs> requests(static_cast<std::size_t>(pages.read));
-    for (int page = 1; page <= pages.read; ++page) {
+                                    RankOutcome& outcome) {
+    std::vector<WebRequestArgs> requests(static_cast<std::size_t>(outcome.pagesRead));
+    for (int page = 1; page <= outcome.pagesRead; ++page) {
         WebRequestArgs& request = requests[static_cast<std::size_t>(page - 1)];
         request.url = baseAddress_ + pageRequest + NumberToText(page);
         request.retryPage = true;
@@ -135,32 +196,30 @@ bool RankUpdates::ListNumberedPages(const RankPeriod& period, const Text& pageRe
                         pagesStop.request_stop();
                         return;
                     }
-                    const Text failure = KeepProfitPage(period, response);
-                    if (failure.empty()) {
+                    const int page = static_cast<int>(index) + 1;
+                    KeepProfitPage(period, response);
+                    if (ExchangeFailed(response)) {
+                        outcome.failedPages.push_back(PageFailureOf(page, response));
+                    } else {
                         ListGiftRows(period);
-                    } else if (pages.failed++ == 0) {
-                        pages.firstFailure = failure;
                     }
-                    if (progress_) progress_(static_cast<int>(index) + 1, pages.read);
+                    if (progress_) progress_(page, outcome.pagesRead);
                 });
     return loggedOut;
 }
 
-Text RankUpdates::ReadProfitPage(const RankPeriod& period, std::string_view pathAndQuery) {
-    return KeepProfitPage(period,
-                          ReadPage(baseAddress_ + Text(pathAndQuery), ThisWorkerStopToken()));
+WebResponse RankUpdates::ReadProfitPage(const RankPeriod& period, std::string_view pathAndQuery) {
+    WebResponse response = ReadPage(baseAddress_ + Text(pathAndQuery), ThisWorkerStopToken());
+    KeepProfitPage(period, response);
+    return response;
 }
 
-Text RankUpdates::KeepProfitPage(const RankPeriod& period, const WebResponse& response) {
+void RankUpdates::KeepProfitPage(const RankPeriod& period, const WebResponse& response) {
     Text page = ConvertProfitBody(period.bodyConversion, response.body,
                                   ResponseCharset(response.rawHeaders));
     PeriodState& state = State(period);
-    {
-        std::lock_guard lock(state.pageMutex);
-        state.pageText = std::move(page);
-    }
-    if (LoggedOutAnswer(response)) return Utf8ToAnsi(kLoginExpiredText);
-    return FailureMessage(response);
+    std::lock_guard lock(state.pageMutex);
+    state.pageText = std::move(page);
 }
 
 int RankUpdates::ListGiftRows(const RankPeriod& period) {
@@ -168,10 +227,6 @@ int RankUpdates::ListGiftRows(const RankPeriod& period) {
     const int count = static_cast<int>(rows.size());
     if (count > 0) window_.List(period.page.workList).AppendRows(std::move(rows));
     return count;
-}
-
-void RankUpdates::ReportFailure(const Text& failure) {
-    window_.Status(kRankStatusBar).SetText(Utf8ToAnsi(kUpdateFailedText) + failure);
 }
 
 }  // namespace roomdesk

@@ -1,27 +1,22 @@
 // Ranking updates: the gift-income pages of one period read on a worker thread, their gift rows
-// listed in the period's work list, then the finishing (top_ten.h). One update per period at a
-// time: each period has one work list, one page text and one worker slot.
+// listed in the period's work list, then the finishing (top_ten.h); how each ended is a
+// RankOutcome, shown in the window and kept for the caller. One update per period at a time: each
+// period has one work list, one page text and one worker slot.
 #pragma once
 
 #include <array>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "pager/pager.h"
+#include "ranking/rank_outcome.h"
 #include "ranking/rank_period.h"
 #include "toolkit/window.h"
 #include "web/web_request.h"
 
 namespace roomdesk {
-
-// What the status bar says when an update could not read the site (the exchange's failure
-// message follows), UTF-8.
-inline constexpr std::string_view kUpdateFailedText = "更新失败：";
-// An update that listed some of its pages but not all ends with "更新完毕，但有N页读取失败：" and
-// the failure message of the first page that failed; one whose pager claimed more than
-// kMaxPageCount pages says so (PagesReadText).
-inline constexpr std::string_view kIncompleteLead = "更新完毕";
 
 // What a start does while the period's update runs.
 enum class WhenBusy {
@@ -72,6 +67,10 @@ public:
     WorkerHandle Worker(const RankPeriod& period) const;
     // The last page read for the period.
     Text PageText(const RankPeriod& period) const;
+    // How the period's most recent update ended, once its worker has shown it (read it after
+    // the worker's Join); empty before the first update ends, and from the start of an update
+    // until it ends. A cancelled update's outcome says so.
+    std::optional<RankOutcome> Outcome(const RankPeriod& period) const;
     // Set before the first update starts.
     void SetPageProgress(PageProgress progress) { progress_ = std::move(progress); }
 
@@ -82,46 +81,51 @@ private:
         bool restarting = false;  // the window's thread only: a restart waits for the worker
         mutable std::mutex pageMutex;
         Text pageText;
+        mutable std::mutex outcomeMutex;
+        std::optional<RankOutcome> outcome;
     };
 
     PeriodState& State(const RankPeriod& period);
     const PeriodState& State(const RankPeriod& period) const;
 
-    // The worker's routine: the period's page plan, then the finishing.
+    // The worker's routine: ReadAndRank, then the outcome shown in the window (ShowRankOutcome)
+    // and kept for Outcome.
+    void RankUpdateWorker(const RankPeriod& period, const Text& date);
+    // The period's page plan, then the finishing.
     //
     // A read that brings no page (no response, or an error status) is told in the status bar,
     // never left behind the start text:
     // - a page read for its count (the first request; the day's plain page when the first one
-    //   shows more than one page) ends the update there with kUpdateFailedText and the failure:
-    //   without the count nothing can be listed, and the ranking shown stays as it was;
+    //   shows more than one page) ends the update there as kFailed: without the count nothing
+    //   can be listed, and the ranking shown stays as it was;
     // - the day's plain page read for its rows ends the update in the same way;
     // - a numbered page is skipped and the others are listed. When every one failed the update
     //   ends as above; otherwise it finishes, and the status bar ends with the count of pages
     //   that failed instead of endStatus, since the ranking lacks their gifts.
     // A pager that claims more than kMaxPageCount pages has the first kMaxPageCount read, and the
     // status bar ends by saying so instead of endStatus.
-    // The site's logged-out answer (web/logged_out.h) to any request ends the update at once
-    // with kUpdateFailedText and kLoginExpiredText, whatever the plan: no further page is asked
-    // for, those in flight are aborted, and the ranking shown stays as it was.
+    // The site's logged-out answer (web/logged_out.h) to any request ends the update at once as
+    // kLoggedOut, whatever the plan: no further page is asked for, those in flight are aborted,
+    // and the ranking shown stays as it was.
     // A page that came but holds no pager or no gift row is no failure: it counts 0 pages or
-    // lists nothing, as the plans say. A worker asked to stop returns after its current read
-    // and writes nothing more.
-    void RankUpdateWorker(const RankPeriod& period, const Text& date);
-    // Reads pages 1 to `pages.read` of `pageRequest`, up to pagesInFlight_ at once, lists each
-    // one that came, in page order, and counts those that failed. The page text ends as the
-    // last page read. A logged-out answer (web/logged_out.h) ends the reading at once, the
-    // pages in flight aborted: gives true then.
-    bool ListNumberedPages(const RankPeriod& period, const Text& pageRequest, PagesRead& pages);
-    // One GET of the base address followed by `pathAndQuery`, then KeepProfitPage.
-    Text ReadProfitPage(const RankPeriod& period, std::string_view pathAndQuery);
-    // The body, converted by the period's conversion, replaces the period's page text. Gives the
-    // failure message of the exchange, kLoginExpiredText for the site's logged-out answer, the
-    // empty text when the page came.
-    Text KeepProfitPage(const RankPeriod& period, const WebResponse& response);
+    // lists nothing, as the plans say. A worker asked to stop ends kCancelled after its current
+    // read, having written nothing more.
+    RankOutcome ReadAndRank(const RankPeriod& period, const Text& date);
+    // The finishing of the listed pages (RankWorkList): `outcome` as kFinished with the ranked
+    // rows, or kCancelled when the worker was asked to stop meanwhile.
+    RankOutcome Ranked(const RankPeriod& period, RankOutcome outcome);
+    // Reads pages 1 to outcome.pagesRead of `pageRequest`, up to pagesInFlight_ at once, lists
+    // each one that came, in page order, and notes those that failed in outcome.failedPages. The
+    // page text ends as the last page read. A logged-out answer (web/logged_out.h) ends the
+    // reading at once, the pages in flight aborted: gives true then.
+    bool ListNumberedPages(const RankPeriod& period, const Text& pageRequest, RankOutcome& outcome);
+    // One GET of the base address followed by `pathAndQuery`, its body kept (KeepProfitPage).
+    WebResponse ReadProfitPage(const RankPeriod& period, std::string_view pathAndQuery);
+    // The body, converted by the period's conversion, replaces the period's page text.
+    void KeepProfitPage(const RankPeriod& period, const WebResponse& response);
     // Appends the gift rows of the period's page text to its work list in one call; gives their
     // number.
     int ListGiftRows(const RankPeriod& period);
-    void ReportFailure(const Text& failure);
 
     Window& window_;
     const Text baseAddress_;

@@ -1,9 +1,8 @@
 #include "ranking/top_ten.h"
 
-#include <vector>
-
 #include "ranking/gift_totals.h"
 #include "ranking/list_sort.h"
+#include "ranking/rank_outcome.h"
 #include "text/encoding.h"
 
 namespace roomdesk {
@@ -15,39 +14,40 @@ constexpr int kAmountColumn = 2;
 
 bool StopRequested() { return ThisWorkerStopToken().stop_requested(); }
 
+// Sorts the work list by its amounts as numbers, largest first, and labels its first ten rows.
+void SortAndLabel(ListView& workList) {
+    // The status text is of no use here: a list that cannot be sorted is labelled as it stands.
+    SortListView(workList, kAmountColumn, false, false, kSortAsNumberToo);
+    for (int i = 0; i < kShownRows; ++i) workList.SetCell(i, 0, Utf8ToAnsi(kRankLabels[i]));
+}
+
 }  // namespace
 
-void FinishRankUpdate(Window& window, const RankPeriod& period, const Text& endText) {
+bool RankWorkList(Window& window, const RankPeriod& period) {
     window.Wait(kFinishPauseMs);
-    if (StopRequested()) return;
+    if (StopRequested()) return false;
     TotalGiftsPerViewer(window.List(period.page.workList), period.mergeSeed);
     window.Wait(kFinishPauseMs);
-    if (StopRequested()) return;
-    ShowTopTen(window, period, endText);
+    if (StopRequested()) return false;
+    SortAndLabel(window.List(period.page.workList));
+    // A cancelled update leaves the ranking shown as it was.
+    return !StopRequested();
 }
 
 void FinishRankUpdate(Window& window, const RankPeriod& period) {
-    FinishRankUpdate(window, period, Utf8ToAnsi(period.endStatus));
+    if (!RankWorkList(window, period)) return;
+    RankOutcome outcome;
+    outcome.end = RankEnd::kFinished;
+    outcome.rows = RankRowsOf(window.List(period.page.workList));
+    ShowRankOutcome(window, period, outcome);
 }
 
 void ShowTopTen(Window& window, const RankPeriod& period, const Text& endText) {
-    ListView& workList = window.List(period.page.workList);
-    // The status text is of no use here: a list that cannot be sorted is labelled and copied as
-    // it stands.
-    SortListView(workList, kAmountColumn, false, false, kSortAsNumberToo);
-    for (int i = 0; i < kShownRows; ++i) workList.SetCell(i, 0, Utf8ToAnsi(kRankLabels[i]));
+    SortAndLabel(window.List(period.page.workList));
     // A cancelled update leaves the ranking shown as it was.
     if (StopRequested()) return;
-    CopyTopTen(window, period, endText);
-}
-
-void CopyTopTen(Window& window, const RankPeriod& period, const Text& endText) {
-    const ListView& workList = window.List(period.page.workList);
-    std::vector<ListView::Row> rows(kShownRows);
-    for (int i = 0; i < kShownRows; ++i) {
-        rows[i] = {workList.Cell(i, 0), workList.Cell(i, 1), workList.Cell(i, 2)};
-    }
-    window.List(period.page.shownList).SetRows(std::move(rows));
+    window.List(period.page.shownList)
+        .SetRows(ShownRows(RankRowsOf(window.List(period.page.workList))));
     window.Status(kRankStatusBar).SetText(endText);
 }
 

@@ -18,21 +18,20 @@ inline constexpr std::string_view kRankLabels[10] = {
 inline constexpr int kFinishPauseMs = 1000;
 
 // On the calling thread: a pause of kFinishPauseMs, TotalGiftsPerViewer over the work list with
-// the period's seed, another pause, then ShowTopTen with `endText` (the period's endStatus unless
-// the update has something else to report). On a worker asked to stop, it returns after the
-// pause during which the request came, having written nothing more.
-void FinishRankUpdate(Window& window, const RankPeriod& period, const Text& endText);
+// the period's seed, another pause, then the work list sorted and labelled as ShowTopTen does.
+// False when the calling worker was asked to stop meanwhile: it returns after the step during
+// which the request came, the shown list and the status bar untouched.
+bool RankWorkList(Window& window, const RankPeriod& period);
+
+// The finish button's sequence: RankWorkList, then the work list shown as a finished update's
+// (ShowRankOutcome), ending with the period's endStatus.
 void FinishRankUpdate(Window& window, const RankPeriod& period);
 
 // Sorts the work list by its amounts as numbers, largest first (equal totals in the reverse of
-// their order before), labels its first ten rows, then CopyTopTen. An empty work list stays
-// empty, so the shown list then holds ten empty rows: the ranking that the site's pages held.
+// their order before), labels its first ten rows, then shows its first ten rows (ShownRows) and
+// `endText` in the status bar. An empty work list stays empty, so the shown list then holds ten
+// empty rows: the ranking that the site's pages held.
 void ShowTopTen(Window& window, const RankPeriod& period, const Text& endText);
-
-// The shown list becomes exactly ten rows, the first ten of the work list (rows beyond its end
-// empty), in one call, so a reader never sees it half rebuilt; then `endText` goes to the
-// status bar.
-void CopyTopTen(Window& window, const RankPeriod& period, const Text& endText);
 
 // Shows the ranking status bar while kStatusBarSwitch is checked, hides it otherwise.
 void OnStatusBarSwitch(Window& window);

@@ -10,6 +10,7 @@
 #include "cli/cli_app.h"
 #include "cli/record_format.h"
 #include "cli_test_support.h"
+#include "pager/pager.h"
 #include "ranking/rank_period.h"
 #include "ranking/rankings.h"
 #include "ranking/top_ten.h"
@@ -128,6 +129,85 @@ TEST_F(CliRankTest, ATerminalSeesWhichPageIsRead) {
     EXPECT_NE(run.err.find("] page 1 of " + pages), std::string::npos);
     EXPECT_NE(run.err.find("] page " + pages + " of " + pages), std::string::npos);
     EXPECT_TRUE(run.err.ends_with("\r\x1b[K")) << run.err;
+}
+
+// Each way an update can end, with its exit code and what goes to each stream. The faults
+// apply in order, each to as many gift-income requests as it says.
+TEST_F(CliRankTest, EachWayAnUpdateEndsHasItsExitCodeAndItsMessage) {
+    const std::string profit = "/room/my/profit";
+    const std::string pager =
+        "<html><body><span>共 " + std::to_string(kMaxPageCount + 1) + " 页</span></body></html>";
+    struct Case {
+        const char* what;
+        const char* period;
+        std::vector<site::Fault> faults;
+        bool endSessions;
+        int code;
+        bool ranking;     // standard output holds the ranking; else exactly `out`
+        std::string out;  // JSON
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"every page read", "week", {}, false, 0, true, "", ""},
+        {"the count's page fails",
+         "month",
+         {{.pathPrefix = profit, .status = 502, .times = 1}},
+         false,
+         3,
+         false,
+         "",
+         "更新失败：网站返回错误（HTTP 502）\n"},
+        {"every numbered page fails",
+         "quarter",
+         {{.pathPrefix = profit, .times = 1}, {.pathPrefix = profit, .status = 500}},
+         false,
+         3,
+         false,
+         "",
+         "更新失败：网站返回错误（HTTP 500）\n"},
+        {"a pager past the cap",
+         "week",
+         {{.pathPrefix = profit, .times = 1, .body = pager}},
+         false,
+         0,
+         true,
+         "",
+         "更新完毕，但网站称有" + std::to_string(kMaxPageCount + 1) + "页，只读取了前" +
+             std::to_string(kMaxPageCount) + "页\n"},
+        {"no gift on the day's page",
+         "day",
+         {{.pathPrefix = profit, .body = "<html><body></body></html>"}},
+         false,
+         0,
+         false,
+         "[]\n",
+         ""},
+        // The session ends for good: this comes last.
+        {"the session ended", "week", {}, true, 4, false, "", ""},
+    };
+    LogIn();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        site_.ClearFaults();
+        for (const site::Fault& fault : c.faults) site_.AddFault(fault);
+        if (c.endSessions) site_.EndAllSessions();
+
+        const CliRun run = Run({"rank", c.period, "--format", "json"});
+
+        EXPECT_EQ(run.code, c.code) << run.err;
+        if (c.ranking) {
+            const auto ranking = nlohmann::json::parse(run.out);
+            ASSERT_FALSE(ranking.empty());
+            EXPECT_EQ(ranking[0]["label"], std::string(kRankLabels[0]));
+        } else {
+            EXPECT_EQ(run.out, c.out);
+        }
+        if (c.code == 4) {
+            EXPECT_NE(run.err.find("log"), std::string::npos) << run.err;
+        } else {
+            EXPECT_EQ(run.err, c.err);
+        }
+    }
 }
 
 // Every viewer with the number of gifts of 100 they give on the site's today, so each period

@@ -39,7 +39,7 @@ AdminAttempt RecordedFlow(CliContext& context, Flow flow) {
     AuditLog audit(context.files.audit, [&console = context.console](const std::string& why) {
         console.Err() << why << std::endl;
     });
-    const AdminAttempt attempt = flow([&audit](const AdminAttempt& sent) { audit.Append(sent); });
+    AdminAttempt attempt = flow([&audit](const AdminAttempt& sent) { audit.Append(sent); });
     if (!attempt.message.empty()) SayOnError(context.console, attempt.message);
     KeepSession(context);
     return attempt;

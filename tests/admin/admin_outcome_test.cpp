@@ -6,6 +6,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "admin/admin_removal.h"
@@ -157,9 +158,9 @@ TEST_F(AdminOutcomeTest, ARosterCheckEndsCompleteIncompleteFailedLoggedOutOrStop
         if (c.stopped) stop.request_stop();
         std::vector<std::vector<ListView::Row>> handed;
 
-        const RosterOutcome outcome =
-            CheckRoster(base, 1, stop.get_token(),
-                        [&](std::vector<ListView::Row> rows) { handed.push_back(rows); });
+        const RosterOutcome outcome = CheckRoster(
+            base, 1, stop.get_token(),
+            [&](std::vector<ListView::Row> rows) { handed.push_back(std::move(rows)); });
 
         EXPECT_EQ(outcome.end, c.end);
         EXPECT_EQ(outcome.rows, c.rows);

@@ -3,6 +3,7 @@
 // that it shows nothing itself.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -14,6 +15,7 @@
 #include "admin/roster_check.h"
 #include "admin_test_support.h"
 #include "site/site_pages.h"
+#include "site/site_state.h"
 
 namespace roomdesk::testing {
 namespace {
@@ -50,21 +52,28 @@ void ExpectFailure(const std::optional<ExchangeFailure>& actual,
 struct SiteSetup {
     std::optional<site::Fault> fault = std::nullopt;
     bool reachable = true;
-    bool loggedOut = false;  // every session ended; the site answers with its login page
+    bool loggedOut = false;  // every session ended; the site answers in each of its forms
     std::vector<std::pair<std::string, std::string>> pages = {};  // hand-made: target, body
 };
 
 class AdminOutcomeTest : public AdminTest {
 protected:
-    // Applies `setup` and gives the address to call the flow with.
-    std::string Prepare(const SiteSetup& setup) {
+    // The site's logged-out forms a case runs with: every one when it is logged out, otherwise
+    // one, which goes unused.
+    static std::vector<site::LoggedOutFormName> FormsFor(const SiteSetup& setup) {
+        if (!setup.loggedOut) return {site::kLoggedOutForms[0]};
+        return {std::begin(site::kLoggedOutForms), std::end(site::kLoggedOutForms)};
+    }
+
+    // Applies `setup`, logged out in `form`, and gives the address to call the flow with.
+    std::string Prepare(const SiteSetup& setup, site::LoggedOutForm form) {
         site_.SetData(AdminRoom(45));
         site_.ClearFaults();
         site_.ClearPages();
         for (const auto& [target, body] : setup.pages) site_.SetPage(target, body);
         if (setup.fault) site_.AddFault(*setup.fault);
         if (setup.loggedOut) {
-            site_.SetLoggedOutForm(site::LoggedOutForm::kLoginPage);
+            site_.SetLoggedOutForm(form);
             site_.EndAllSessions();
         }
         site_.ClearRequests();
@@ -152,34 +161,36 @@ TEST_F(AdminOutcomeTest, ARosterCheckEndsCompleteIncompleteFailedLoggedOutOrStop
         {"stopped", {}, true, RosterEnd::kStopped, {}, 0, std::nullopt, nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string base = Prepare(c.setup);
-        std::stop_source stop;
-        if (c.stopped) stop.request_stop();
-        std::vector<std::vector<ListView::Row>> handed;
+        for (const site::LoggedOutFormName& form : FormsFor(c.setup)) {
+            SCOPED_TRACE(std::string(c.what) + ", logged out as " + form.name);
+            const std::string base = Prepare(c.setup, form.form);
+            std::stop_source stop;
+            if (c.stopped) stop.request_stop();
+            std::vector<std::vector<ListView::Row>> handed;
 
-        const RosterOutcome outcome = CheckRoster(
-            base, 1, stop.get_token(),
-            [&](std::vector<ListView::Row> rows) { handed.push_back(std::move(rows)); });
+            const RosterOutcome outcome = CheckRoster(
+                base, 1, stop.get_token(),
+                [&](std::vector<ListView::Row> rows) { handed.push_back(std::move(rows)); });
 
-        EXPECT_EQ(outcome.end, c.end);
-        EXPECT_EQ(outcome.rows, c.rows);
-        EXPECT_EQ(outcome.pages.failed, c.pagesFailed);
-        ExpectFailure(outcome.failure, c.failure);
-        if (c.endText) {
-            EXPECT_EQ(RosterEndText(outcome), Ansi(c.endText));
+            EXPECT_EQ(outcome.end, c.end);
+            EXPECT_EQ(outcome.rows, c.rows);
+            EXPECT_EQ(outcome.pages.failed, c.pagesFailed);
+            ExpectFailure(outcome.failure, c.failure);
+            if (c.endText) {
+                EXPECT_EQ(RosterEndText(outcome), Ansi(c.endText));
+            }
+            // Each page that came was handed over on its own, its rows as the outcome holds them.
+            std::vector<ListView::Row> joined;
+            for (const auto& page : handed) joined.insert(joined.end(), page.begin(), page.end());
+            EXPECT_EQ(joined, c.rows);
+            if (c.end == RosterEnd::kComplete) {
+                EXPECT_EQ(handed.size(), 3u);
+            }
+            if (c.stopped) {
+                EXPECT_TRUE(site_.Requests().empty());
+            }
+            Finish(c.setup);
         }
-        // Each page that came was handed over on its own, its rows as the outcome holds them.
-        std::vector<ListView::Row> joined;
-        for (const auto& page : handed) joined.insert(joined.end(), page.begin(), page.end());
-        EXPECT_EQ(joined, c.rows);
-        if (c.end == RosterEnd::kComplete) {
-            EXPECT_EQ(handed.size(), 3u);
-        }
-        if (c.stopped) {
-            EXPECT_TRUE(site_.Requests().empty());
-        }
-        Finish(c.setup);
     }
 }
 
@@ -253,32 +264,34 @@ TEST_F(AdminOutcomeTest, AGrantEndsInTheSitesVerdictOrHowItFailed) {
          false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string base = Prepare(c.setup);
-        std::vector<AdminAttempt> recorded;
+        for (const site::LoggedOutFormName& form : FormsFor(c.setup)) {
+            SCOPED_TRACE(std::string(c.what) + ", logged out as " + form.name);
+            const std::string base = Prepare(c.setup, form.form);
+            std::vector<AdminAttempt> recorded;
 
-        const AdminAttempt attempt =
-            GrantAdminTo(base, "elsewhere", Ansi(c.nickname),
-                         [&](const AdminAttempt& sent) { recorded.push_back(sent); });
+            const AdminAttempt attempt =
+                GrantAdminTo(base, "elsewhere", Ansi(c.nickname),
+                             [&](const AdminAttempt& sent) { recorded.push_back(sent); });
 
-        EXPECT_EQ(attempt.end, c.end);
-        EXPECT_EQ(attempt.action, AdminAction::kGrant);
-        EXPECT_EQ(attempt.from, "elsewhere");
-        EXPECT_EQ(attempt.subject, Ansi(c.nickname));
-        EXPECT_EQ(attempt.failed, c.end == AdminEnd::kFailed || c.end == AdminEnd::kLoggedOut);
-        EXPECT_EQ(attempt.loggedOut, c.end == AdminEnd::kLoggedOut);
-        if (c.verdict) {
-            EXPECT_EQ(attempt.verdict, Ansi(*c.verdict));
-        } else {
-            EXPECT_EQ(attempt.verdict, std::nullopt);
+            EXPECT_EQ(attempt.end, c.end);
+            EXPECT_EQ(attempt.action, AdminAction::kGrant);
+            EXPECT_EQ(attempt.from, "elsewhere");
+            EXPECT_EQ(attempt.subject, Ansi(c.nickname));
+            EXPECT_EQ(attempt.failed, c.end == AdminEnd::kFailed || c.end == AdminEnd::kLoggedOut);
+            EXPECT_EQ(attempt.loggedOut, c.end == AdminEnd::kLoggedOut);
+            if (c.verdict) {
+                EXPECT_EQ(attempt.verdict, Ansi(*c.verdict));
+            } else {
+                EXPECT_EQ(attempt.verdict, std::nullopt);
+            }
+            ExpectFailure(attempt.failure, c.failure);
+            EXPECT_EQ(attempt.message, Ansi(c.message));
+            ASSERT_EQ(recorded.size(), 1u);
+            EXPECT_EQ(recorded[0].end, attempt.end);
+            EXPECT_EQ(recorded[0].message, attempt.message);
+            EXPECT_EQ(site_.Data().administrators.size(), c.granted ? 46u : 45u);
+            Finish(c.setup);
         }
-        ExpectFailure(attempt.failure, c.failure);
-        EXPECT_EQ(attempt.message, Ansi(c.message));
-        ASSERT_EQ(recorded.size(), 1u);
-        EXPECT_EQ(recorded[0].end, attempt.end);
-        EXPECT_EQ(recorded[0].message, attempt.message);
-        EXPECT_EQ(site_.Data().administrators.size(), c.granted ? 46u : 45u);
-        Finish(c.setup);
     }
 }
 
@@ -312,30 +325,32 @@ TEST_F(AdminOutcomeTest, ARemovalEndsRemovedOnceTheSiteAnsweredOrSaysHowItFailed
          45},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string base = Prepare(c.setup);
-        std::vector<AdminAttempt> recorded;
+        for (const site::LoggedOutFormName& form : FormsFor(c.setup)) {
+            SCOPED_TRACE(std::string(c.what) + ", logged out as " + form.name);
+            const std::string base = Prepare(c.setup, form.form);
+            std::vector<AdminAttempt> recorded;
 
-        const AdminAttempt attempt =
-            RemoveAdminUid(base, "elsewhere", AdminUid(3),
-                           [&](const AdminAttempt& sent) { recorded.push_back(sent); });
+            const AdminAttempt attempt =
+                RemoveAdminUid(base, "elsewhere", AdminUid(3),
+                               [&](const AdminAttempt& sent) { recorded.push_back(sent); });
 
-        EXPECT_EQ(attempt.end, c.end);
-        EXPECT_EQ(attempt.action, AdminAction::kRemove);
-        EXPECT_EQ(attempt.from, "elsewhere");
-        EXPECT_EQ(attempt.subject, AdminUid(3));
-        EXPECT_EQ(attempt.failed, c.end != AdminEnd::kRemoved);
-        EXPECT_EQ(attempt.loggedOut, c.end == AdminEnd::kLoggedOut);
-        EXPECT_EQ(attempt.verdict.has_value(), c.end == AdminEnd::kRemoved);
-        ExpectFailure(attempt.failure, c.failure);
-        EXPECT_EQ(attempt.message, Ansi(c.message));
-        ASSERT_EQ(recorded.size(), 1u);
-        EXPECT_EQ(recorded[0].end, attempt.end);
-        EXPECT_EQ(site_.Data().administrators.size(), c.administrators);
-        if (c.setup.reachable && !c.setup.loggedOut) {
-            EXPECT_EQ(Targets(), std::vector<std::string>{"/room/my/del_admin?del_uid=20003"});
+            EXPECT_EQ(attempt.end, c.end);
+            EXPECT_EQ(attempt.action, AdminAction::kRemove);
+            EXPECT_EQ(attempt.from, "elsewhere");
+            EXPECT_EQ(attempt.subject, AdminUid(3));
+            EXPECT_EQ(attempt.failed, c.end != AdminEnd::kRemoved);
+            EXPECT_EQ(attempt.loggedOut, c.end == AdminEnd::kLoggedOut);
+            EXPECT_EQ(attempt.verdict.has_value(), c.end == AdminEnd::kRemoved);
+            ExpectFailure(attempt.failure, c.failure);
+            EXPECT_EQ(attempt.message, Ansi(c.message));
+            ASSERT_EQ(recorded.size(), 1u);
+            EXPECT_EQ(recorded[0].end, attempt.end);
+            EXPECT_EQ(site_.Data().administrators.size(), c.administrators);
+            if (c.setup.reachable && !c.setup.loggedOut) {
+                EXPECT_EQ(Targets(), std::vector<std::string>{"/room/my/del_admin?del_uid=20003"});
+            }
+            Finish(c.setup);
         }
-        Finish(c.setup);
     }
 }
 

@@ -1,4 +1,4 @@
-// The administrator roster: the room's administrator pages read into kRosterList.
+// The administrator roster: the room's administrator pages read, and shown in kRosterList.
 #pragma once
 
 #include <functional>

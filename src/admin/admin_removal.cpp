@@ -17,6 +17,17 @@ constexpr std::string_view kRosterChanged = "后宫名单已经更新，请重�
 
 }  // namespace
 
+AdminAttempt RemoveAdminUid(std::string_view baseAddress, std::string_view source, const Text& uid,
+                            const AdminRecorder& record) {
+    const AdminAttempt attempt(AdminAction::kRemove, source, uid);
+    const WebResponse response =
+        WebRequest(Text(baseAddress) + Text(kRemovePath) + UrlEncode(uid, true, true));
+    if (LoggedOutAnswer(response)) return Recorded(record, attempt.LoggedOut());
+    if (ExchangeFailed(response)) return Recorded(record, attempt.Failed(response));
+    return Recorded(record,
+                    attempt.Answered(Utf8ToAnsi(BytesToText(response.body)), Utf8ToAnsi(kRemoved)));
+}
+
 void RemoveAdmin(Window& window, std::string_view baseAddress, const RowChoice& choice,
                  const AdminRecorder& record) {
     if (choice.key.empty()) {
@@ -27,13 +38,7 @@ void RemoveAdmin(Window& window, std::string_view baseAddress, const RowChoice& 
         window.ShowMessage(Utf8ToAnsi(kRosterChanged));
         return;
     }
-    const AdminAttempt attempt(AdminAction::kRemove, kRosterSource, choice.key);
-    const WebResponse response =
-        WebRequest(Text(baseAddress) + Text(kRemovePath) + UrlEncode(choice.key, true, true));
-    if (LoggedOutAnswer(response)) return RecordAndShow(window, record, attempt.LoggedOut());
-    if (ExchangeFailed(response)) return RecordAndShow(window, record, attempt.Failed(response));
-    RecordAndShow(window, record,
-                  attempt.Answered(Utf8ToAnsi(BytesToText(response.body)), Utf8ToAnsi(kRemoved)));
+    ShowOutcome(window, RemoveAdminUid(baseAddress, kRosterSource, choice.key, record));
 }
 
 }  // namespace roomdesk

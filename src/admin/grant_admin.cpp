@@ -17,14 +17,23 @@ constexpr std::string_view kTokenCookie = "ccn";
 // The reply rules in the order they are tried; texts in UTF-8.
 struct ReplyRule {
     std::string_view marker;
+    AdminEnd end;
     std::string_view message;
 };
 constexpr ReplyRule kReplyRules[] = {
-    {"已经是您房间", "尼妹！我已经是房管好不咯"},
-    {"没有找到该会员", "赐予失败！此人名字可能有特殊符号！"},
-    {"账号不能为空", "你要赐予谁房管？选一个撒！"},
+    {"已经是您房间", AdminEnd::kAlreadyAdmin, "尼妹！我已经是房管好不咯"},
+    {"没有找到该会员", AdminEnd::kUnknownMember, "赐予失败！此人名字可能有特殊符号！"},
+    {"账号不能为空", AdminEnd::kEmptyAccount, "你要赐予谁房管？选一个撒！"},
 };
 constexpr std::string_view kGranted = "谢主隆恩！！！";
+
+// The rule that decides `reply`; none for the empty reply and for a reply no rule knows.
+const ReplyRule* RuleOf(std::string_view reply) {
+    for (const ReplyRule& rule : kReplyRules) {
+        if (FindText(reply, Utf8ToAnsi(rule.marker)) != -1) return &rule;
+    }
+    return nullptr;
+}
 constexpr std::string_view kRankingChanged = "排名已经更新，请重新选择要赐予房管的人";
 
 }  // namespace
@@ -50,12 +59,33 @@ Text GrantReplyText(std::string_view body) {
     return Utf8ToAnsi(body);
 }
 
+AdminEnd GrantEndOf(std::string_view reply) {
+    if (reply.empty()) return AdminEnd::kGranted;
+    const ReplyRule* rule = RuleOf(reply);
+    return rule != nullptr ? rule->end : AdminEnd::kUnknownReply;
+}
+
 Text GrantReplyMessage(std::string_view reply) {
     if (reply.empty()) return Utf8ToAnsi(kGranted);
-    for (const ReplyRule& rule : kReplyRules) {
-        if (FindText(reply, Utf8ToAnsi(rule.marker)) != -1) return Utf8ToAnsi(rule.message);
-    }
-    return {};
+    const ReplyRule* rule = RuleOf(reply);
+    return rule != nullptr ? Utf8ToAnsi(rule->message) : Text();
+}
+
+AdminAttempt GrantAdminTo(std::string_view baseAddress, std::string_view source,
+                          const Text& nickname, const AdminRecorder& record) {
+    const AdminAttempt attempt(AdminAction::kGrant, source, nickname);
+    const Text base(baseAddress);
+    const WebResponse room = ReadPage(base + Text(kRoomPath));
+    if (LoggedOutAnswer(room)) return Recorded(record, attempt.LoggedOut());
+    if (ExchangeFailed(room)) return Recorded(record, attempt.Failed(room));
+    const Text token = GrantToken(base);
+
+    const Text form = "ctn=" + token + "&nickname=" + UrlEncode(nickname, false, true);
+    const WebResponse reply = WebRequest(base + Text(kGrantPath), kPost, form);
+    if (LoggedOutAnswer(reply)) return Recorded(record, attempt.LoggedOut());
+    if (ExchangeFailed(reply)) return Recorded(record, attempt.Failed(reply));
+    const Text replyText = GrantReplyText(reply.body);
+    return Recorded(record, attempt.Answered(replyText, GrantReplyMessage(replyText)));
 }
 
 void GrantAdmin(Window& window, std::string_view baseAddress, GrantPeriod period,
@@ -66,19 +96,7 @@ void GrantAdmin(Window& window, std::string_view baseAddress, GrantPeriod period
         window.ShowMessage(Utf8ToAnsi(kRankingChanged));
         return;
     }
-    const AdminAttempt attempt(AdminAction::kGrant, item.source, choice.key);
-    const Text base(baseAddress);
-    const WebResponse room = ReadPage(base + Text(kRoomPath));
-    if (LoggedOutAnswer(room)) return RecordAndShow(window, record, attempt.LoggedOut());
-    if (ExchangeFailed(room)) return RecordAndShow(window, record, attempt.Failed(room));
-    const Text token = GrantToken(base);
-
-    const Text form = "ctn=" + token + "&nickname=" + UrlEncode(choice.key, false, true);
-    const WebResponse reply = WebRequest(base + Text(kGrantPath), kPost, form);
-    if (LoggedOutAnswer(reply)) return RecordAndShow(window, record, attempt.LoggedOut());
-    if (ExchangeFailed(reply)) return RecordAndShow(window, record, attempt.Failed(reply));
-    const Text replyText = GrantReplyText(reply.body);
-    RecordAndShow(window, record, attempt.Answered(replyText, GrantReplyMessage(replyText)));
+    ShowOutcome(window, GrantAdminTo(baseAddress, item.source, choice.key, record));
 }
 
 }  // namespace roomdesk

@@ -40,25 +40,37 @@ Text GrantToken(std::string_view baseAddress);
 // byte-order mark and without the white space around it: a reply of only those is empty.
 Text GrantReplyText(std::string_view body);
 
+// How the site's reply to a grant (the body read as text) ends it. The first rule that holds
+// decides: an empty reply is the site's success (kGranted); then a viewer who already is an
+// administrator, an unknown member, an empty account; any other reply is kUnknownReply.
+AdminEnd GrantEndOf(std::string_view reply);
+
 // The message for the site's reply to a grant (the body read as text), or the empty text when
-// the reply calls for none. The first rule that holds decides: an empty reply is the site's
-// success; then a viewer who already is an administrator, an unknown member, an empty account.
+// the reply calls for none (GrantEndOf gives kUnknownReply).
 Text GrantReplyMessage(std::string_view reply);
 
 // The column of a shown ranking that holds the viewer's nickname.
 inline constexpr int kNicknameColumn = 1;
+
+// Asks the site to make the viewer `nickname` (system code page) an administrator of the room:
+// the room page is fetched for its grant token, then the grant form is posted with the nickname,
+// every byte percent-encoded; an empty nickname goes out as it is, and the site's reply says
+// that a viewer must be chosen. When either exchange fails, or brings the site's logged-out
+// answer (web/logged_out.h), the attempt ends so and nothing else is sent: the form is not
+// posted after a failed fetch. The attempt, from `source`, goes to `record` before it is given
+// back; its message is what the owner is to be shown ("谢主隆恩！！！", a refusal, why the
+// exchange failed, "登录已失效，请重新登录"), empty for a reply that no rule knows. Shows nothing
+// itself; runs on any thread.
+AdminAttempt GrantAdminTo(std::string_view baseAddress, std::string_view source,
+                          const Text& nickname, const AdminRecorder& record = {});
 
 // Asks the site to make the viewer of `choice` an administrator of the room, and tells the owner
 // the outcome in a message box. `choice` is the row of the period's shown list that the owner
 // right-clicked and its nickname, taken when the popup menu opened. When that row no longer holds
 // that viewer (an update rewrote the list while the menu was open), nothing is sent and the
 // owner is asked to choose again: the grant goes to the chosen viewer or to nobody. Otherwise
-// the room page is fetched for its grant token, then the grant form is posted with the chosen
-// nickname. When either exchange fails, the owner is told why and nothing else happens; when
-// either brings the site's logged-out answer (web/logged_out.h), the owner is told
-// "登录已失效，请重新登录" and nothing else happens; the form
-// is not posted after a failed fetch. With no row chosen the form goes out with an empty
-// nickname, and the site's reply says that a viewer must be chosen. Runs on the window's thread
+// the grant goes out as GrantAdminTo sends it, from the period's source, with the chosen
+// nickname (empty with no row chosen), and its message is shown. Runs on the window's thread
 // and returns when the message box is closed. An attempt that was sent goes to `record` before
 // the message box opens.
 void GrantAdmin(Window& window, std::string_view baseAddress, GrantPeriod period,

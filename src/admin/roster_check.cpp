@@ -22,28 +22,21 @@ constexpr std::string_view kPagePath = "/room/my/room_admin?page=";
 constexpr std::string_view kChecking = "正在检查后宫！";
 constexpr std::string_view kIncompleteLead = "后宫检查完毕";
 
-// One roster page: its text, or the failure message of the exchange when none came.
+// One roster page: its text, or how the exchange failed when none came.
 struct RosterPage {
     Text text;
-    Text failure;
+    std::optional<ExchangeFailure> failure;
     bool loggedOut = false;  // the site's logged-out answer came instead
 };
 
 RosterPage RosterPageOf(const WebResponse& response) {
-    if (LoggedOutAnswer(response)) return {{}, {}, true};
-    if (ExchangeFailed(response)) return {{}, FailureMessage(response)};
+    if (LoggedOutAnswer(response)) return {{}, std::nullopt, true};
+    if (ExchangeFailed(response)) return {{}, ExchangeFailureOf(response)};
     if (std::optional<Text> text =
             CharsetBytesToAnsi(response.body, ResponseCharset(response.rawHeaders))) {
-        return {*std::move(text), {}};
+        return {*std::move(text), std::nullopt};
     }
-    return {Utf8ToAnsi(BytesToText(response.body)), {}};
-}
-
-// Puts back the rows the roster showed before the check and says that the login is gone.
-void EndLoggedOut(StatusBar& status, ListView& roster, std::vector<ListView::Row> shown) {
-    roster.DeleteAllRows();
-    if (!shown.empty()) roster.AppendRows(std::move(shown));
-    status.SetText(Utf8ToAnsi(kRosterLoggedOutText));
+    return {Utf8ToAnsi(BytesToText(response.body)), std::nullopt};
 }
 
 Text PageUrl(const Text& base, int page) { return base + Text(kPagePath) + NumberToText(page); }
@@ -63,22 +56,41 @@ std::vector<ListView::Row> AdminRowsOf(std::string_view pageText) {
     return rows;
 }
 
-void CheckRoster(Window& window, std::string_view baseAddress, int pagesInFlight) {
+Text RosterEndText(const RosterOutcome& outcome) {
+    switch (outcome.end) {
+        case RosterEnd::kLoggedOut:
+            return Utf8ToAnsi(kRosterLoggedOutText);
+        case RosterEnd::kFailed:
+            return outcome.failure ? outcome.failure->message : Text();
+        case RosterEnd::kComplete:
+        case RosterEnd::kIncomplete:
+        case RosterEnd::kStopped:
+            break;
+    }
+    return PagesReadText(kRosterCheckedText, kIncompleteLead, outcome.pages);
+}
+
+RosterOutcome CheckRoster(std::string_view baseAddress, int pagesInFlight,
+                          const std::stop_token& stop,
+                          const std::function<void(std::vector<ListView::Row>)>& onRows) {
     const Text base(baseAddress);
-    const std::stop_token stop = ThisWorkerStopToken();
-    StatusBar& status = window.Status(kRosterStatus);
-    ListView& roster = window.List(kRosterList);
-    status.SetText(Utf8ToAnsi(kChecking));
-    std::vector<ListView::Row> shown = roster.Rows();
-    roster.DeleteAllRows();
+    RosterOutcome outcome;
+    auto ended = [&outcome](RosterEnd end) {
+        outcome.end = end;
+        return std::move(outcome);
+    };
 
     // Page 1 is read once for the count alone and again as the first page of rows. Without the
     // count nothing can be read, so a failure here ends the check.
-    const RosterPage first = RosterPageOf(ReadPage(PageUrl(base, 1), stop));
-    if (stop.stop_requested()) return;
-    if (first.loggedOut) return EndLoggedOut(status, roster, std::move(shown));
-    if (!first.failure.empty()) return status.SetText(first.failure);
-    PagesRead pages = PagesToRead(PageCountOf(first.text));
+    RosterPage first = RosterPageOf(ReadPage(PageUrl(base, 1), stop));
+    if (stop.stop_requested()) return ended(RosterEnd::kStopped);
+    if (first.loggedOut) return ended(RosterEnd::kLoggedOut);
+    if (first.failure) {
+        outcome.failure = std::move(first.failure);
+        return ended(RosterEnd::kFailed);
+    }
+    PagesRead& pages = outcome.pages;
+    pages = PagesToRead(PageCountOf(first.text));
     std::vector<WebRequestArgs> requests(static_cast<std::size_t>(pages.read));
     for (int page = 1; page <= pages.read; ++page) {
         WebRequestArgs& request = requests[static_cast<std::size_t>(page - 1)];
@@ -92,19 +104,42 @@ void CheckRoster(Window& window, std::string_view baseAddress, int pagesInFlight
     WebRequests(requests, pagesInFlight, pagesStop.get_token(),
                 [&](std::size_t, const WebResponse& response) {
                     if (loggedOut) return;
-                    const RosterPage page = RosterPageOf(response);
+                    RosterPage page = RosterPageOf(response);
                     if (page.loggedOut) {
                         loggedOut = true;
                         pagesStop.request_stop();
-                    } else if (page.failure.empty()) {
-                        roster.AppendRows(AdminRowsOf(page.text));
+                    } else if (!page.failure) {
+                        std::vector<ListView::Row> rows = AdminRowsOf(page.text);
+                        outcome.rows.insert(outcome.rows.end(), rows.begin(), rows.end());
+                        if (onRows) onRows(std::move(rows));
                     } else if (pages.failed++ == 0) {
-                        pages.firstFailure = page.failure;
+                        pages.firstFailure = page.failure->message;
+                        outcome.failure = std::move(page.failure);
                     }
                 });
-    if (stop.stop_requested()) return;
-    if (loggedOut) return EndLoggedOut(status, roster, std::move(shown));
-    status.SetText(PagesReadText(kRosterCheckedText, kIncompleteLead, pages));
+    if (stop.stop_requested()) return ended(RosterEnd::kStopped);
+    if (loggedOut) return ended(RosterEnd::kLoggedOut);
+    const bool capped = pages.claimed > pages.read;
+    return ended(pages.failed == 0 && !capped ? RosterEnd::kComplete : RosterEnd::kIncomplete);
+}
+
+void CheckRoster(Window& window, std::string_view baseAddress, int pagesInFlight) {
+    StatusBar& status = window.Status(kRosterStatus);
+    ListView& roster = window.List(kRosterList);
+    status.SetText(Utf8ToAnsi(kChecking));
+    std::vector<ListView::Row> shown = roster.Rows();
+    roster.DeleteAllRows();
+
+    const RosterOutcome outcome = CheckRoster(
+        baseAddress, pagesInFlight, ThisWorkerStopToken(),
+        [&roster](std::vector<ListView::Row> rows) { roster.AppendRows(std::move(rows)); });
+    if (outcome.end == RosterEnd::kStopped) return;
+    if (outcome.end == RosterEnd::kLoggedOut) {
+        // The rows the roster showed before the check come back.
+        roster.DeleteAllRows();
+        if (!shown.empty()) roster.AppendRows(std::move(shown));
+    }
+    status.SetText(RosterEndText(outcome));
 }
 
 }  // namespace roomdesk

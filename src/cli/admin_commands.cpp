@@ -1,6 +1,5 @@
 #include "cli/admin_commands.h"
 
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -9,9 +8,7 @@
 #include "admin/roster_check.h"
 #include "audit/audit_log.h"
 #include "cli/terminal_text.h"
-#include "form/main_window_layout.h"
 #include "text/encoding.h"
-#include "web/logged_out.h"
 
 namespace roomdesk::cli {
 
@@ -35,46 +32,43 @@ std::optional<int> Unconfirmed(Console& console, bool yes, const std::string& qu
     return kRefused;
 }
 
-// Runs `flow` on `window` with a recorder that writes each attempt to the audit trail, from the
-// command line, and keeps it; gives the attempt.
+// Runs `flow` with a recorder that writes each attempt to the audit trail, then tells the owner
+// the attempt's message as the window's message box would, and gives the attempt.
 template <class Flow>
-std::optional<AdminAttempt> RecordedFlow(CliContext& context, Flow flow) {
+AdminAttempt RecordedFlow(CliContext& context, Flow flow) {
     AuditLog audit(context.files.audit, [&console = context.console](const std::string& why) {
         console.Err() << why << std::endl;
     });
-    std::optional<AdminAttempt> outcome;
-    flow([&](const AdminAttempt& attempt) {
-        outcome = attempt;
-        outcome->from = kCommandLineSource;
-        audit.Append(*outcome);
-    });
+    AdminAttempt attempt = flow([&audit](const AdminAttempt& sent) { audit.Append(sent); });
+    if (!attempt.message.empty()) SayOnError(context.console, attempt.message);
     KeepSession(context);
-    return outcome;
+    return attempt;
 }
 
-// Puts `cells` into `list` as its one row, selected, and gives the choice the window's flow
-// takes from it, as from the owner's right-click.
-RowChoice Choose(ListStore& list, ListView::Row cells, int keyColumn) {
-    list.SetRows({std::move(cells)});
-    list.Select(0);
-    return ChoiceOf(list, keyColumn);
+// The exit code of an attempt that ended without the site's verdict; nothing when it has one.
+std::optional<int> Unanswered(Console& console, const AdminAttempt& attempt) {
+    if (attempt.end == AdminEnd::kLoggedOut) {
+        SayLoggedOut(console);
+        return kLoggedOut;
+    }
+    if (attempt.end == AdminEnd::kFailed) return kUnreachable;
+    return std::nullopt;
 }
 
 }  // namespace
 
 int RunAdmins(CliContext& context, RecordFormat format) {
     if (!ResumeSession(context)) return kLoggedOut;
-    const std::unique_ptr<HeadlessWindow> window = SiteWindow(context.console);
-    CheckRoster(*window, context.baseAddress, context.pagesInFlight);
+    const RosterOutcome outcome = CheckRoster(context.baseAddress, context.pagesInFlight);
     KeepSession(context);
-    if (window->Status(kRosterStatus).GetText() == Utf8ToAnsi(kRosterLoggedOutText)) {
+    if (outcome.end == RosterEnd::kLoggedOut) {
         SayLoggedOut(context.console);
         return kLoggedOut;
     }
 
-    const bool checked = window->Status(kRosterStatus).GetText() == Utf8ToAnsi(kRosterCheckedText);
+    const bool checked = outcome.end == RosterEnd::kComplete;
     std::vector<Record> records;
-    for (const ListView::Row& row : window->List(kRosterList).Rows()) {
+    for (const ListView::Row& row : outcome.rows) {
         Record record;
         for (std::size_t column = 0; column < std::size(kRosterColumns); ++column) {
             record[kRosterColumns[column]] = AnsiToUtf8(row[column]);
@@ -86,7 +80,7 @@ int RunAdmins(CliContext& context, RecordFormat format) {
         WriteRecords(context.console.Out(), format, kRosterColumns, records);
     }
     if (checked) return kDone;
-    SayOnError(context.console, window->Status(kRosterStatus).GetText());
+    SayOnError(context.console, RosterEndText(outcome));
     return kUnreachable;
 }
 
@@ -96,25 +90,15 @@ int RunGrant(CliContext& context, const std::string& nickname, bool yes) {
                                          "Make " + nickname + " an administrator of the room?")) {
         return *refused;
     }
-    const std::unique_ptr<HeadlessWindow> window = SiteWindow(context.console);
-    // The grant reads its viewer from the row selected in a shown ranking.
-    const RowChoice choice = Choose(window->List(GrantItemOf(GrantPeriod::kDay).page.shownList),
-                                    {Text(), Utf8ToAnsi(nickname), Text()}, kNicknameColumn);
-    const std::optional<AdminAttempt> attempt =
-        RecordedFlow(context, [&](const AdminRecorder& record) {
-            GrantAdmin(*window, context.baseAddress, GrantPeriod::kDay, choice, record);
-        });
-    if (!attempt) return kRefused;
-    if (attempt->loggedOut) {
-        SayLoggedOut(context.console);
-        return kLoggedOut;
-    }
-    if (attempt->failed) return kUnreachable;
-    if (attempt->verdict->empty()) return kDone;
-    if (attempt->message.empty()) {
+    const AdminAttempt attempt = RecordedFlow(context, [&](const AdminRecorder& record) {
+        return GrantAdminTo(context.baseAddress, kCommandLineSource, Utf8ToAnsi(nickname), record);
+    });
+    if (const auto code = Unanswered(context.console, attempt)) return *code;
+    if (attempt.end == AdminEnd::kGranted) return kDone;
+    if (attempt.end == AdminEnd::kUnknownReply) {
         context.console.Err() << "roomdesk-cli: the site's reply matches no known answer: "
-                              << EscapeControls(SingleLine(
-                                     AnsiToUtf8(LeftText(*attempt->verdict, kShownReplyBytes))))
+                              << EscapeControls(SingleLine(AnsiToUtf8(
+                                     LeftText(attempt.verdict.value_or(Text()), kShownReplyBytes))))
                               << std::endl;
     }
     return kRefused;
@@ -126,19 +110,10 @@ int RunRemove(CliContext& context, const std::string& uid, bool yes) {
             Unconfirmed(context.console, yes, "Remove the administrator with uid " + uid + "?")) {
         return *refused;
     }
-    const std::unique_ptr<HeadlessWindow> window = SiteWindow(context.console);
-    const RowChoice choice =
-        Choose(window->List(kRosterList), {Utf8ToAnsi(uid), Text(), Text()}, kUidColumn);
-    const std::optional<AdminAttempt> attempt =
-        RecordedFlow(context, [&](const AdminRecorder& record) {
-            RemoveAdmin(*window, context.baseAddress, choice, record);
-        });
-    if (!attempt) return kRefused;
-    if (attempt->loggedOut) {
-        SayLoggedOut(context.console);
-        return kLoggedOut;
-    }
-    if (attempt->failed) return kUnreachable;
+    const AdminAttempt attempt = RecordedFlow(context, [&](const AdminRecorder& record) {
+        return RemoveAdminUid(context.baseAddress, kCommandLineSource, Utf8ToAnsi(uid), record);
+    });
+    if (const auto code = Unanswered(context.console, attempt)) return *code;
     return kDone;
 }
 

@@ -54,6 +54,38 @@ TEST_F(CliAdminTest, AdminsListsTheRosterOfEveryYear) {
     EXPECT_EQ(failed.err, "网站返回错误（HTTP 500）\n");
 }
 
+TEST_F(CliAdminTest, AdminsWritesThePagesThatCameAndFailsWhenOneDidNot) {
+    site::SiteData data = Room();
+    for (int i = 3; i <= 25; ++i) {  // two roster pages: 20 administrators, then 5
+        data.administrators.push_back({std::to_string(20000 + i), "x", "2014-01-01 00:00:00"});
+    }
+    site_.SetData(data);
+    struct Case {
+        const char* what;
+        std::string failingPage;  // none when empty
+        int code;
+        std::size_t lines;  // of the CSV, its header included
+        std::string err;
+    } const cases[] = {
+        {"every page", "", 0, 26, ""},
+        {"page 2 fails", "2", 3, 21, "后宫检查完毕，但有1页读取失败：网站返回错误（HTTP 502）\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        site_.ClearFaults();
+        if (!c.failingPage.empty()) {
+            site_.AddFault(
+                {.pathPrefix = "/room/my/room_admin?page=" + c.failingPage, .status = 502});
+        }
+        const CliRun run = Run({"admins", "--format", "csv"});
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_TRUE(run.out.starts_with("uid,nickname,appointed\r\n")) << run.out;
+        EXPECT_EQ(static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n')),
+                  c.lines);
+    }
+}
+
 TEST_F(CliAdminTest, EachGrantReplyHasItsMessageAndExitCode) {
     struct Case {
         const char* what;

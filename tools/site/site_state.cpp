@@ -60,13 +60,7 @@ void SplitTarget(const std::string& target, std::string& path, std::string& quer
 }  // namespace
 
 bool LoggedOutFormNamed(const std::string& name, LoggedOutForm& form) {
-    static const std::pair<const char*, LoggedOutForm> kNames[] = {
-        {"page", LoggedOutForm::kLoginPage},
-        {"redirect", LoggedOutForm::kRedirect},
-        {"401", LoggedOutForm::kUnauthorized},
-        {"403", LoggedOutForm::kForbidden},
-    };
-    for (const auto& [known, value] : kNames) {
+    for (const auto& [known, value] : kLoggedOutForms) {
         if (name == known) {
             form = value;
             return true;

@@ -22,7 +22,19 @@ enum class LoggedOutForm {
 // Where the login page lives on its own.
 inline constexpr const char* kLoginPagePath = "/member/login";
 
-// The form named "page", "redirect", "401" or "403"; false for any other name.
+// Each form with its name, as the control endpoint and the tests call it.
+struct LoggedOutFormName {
+    const char* name;
+    LoggedOutForm form;
+};
+inline constexpr LoggedOutFormName kLoggedOutForms[] = {
+    {"page", LoggedOutForm::kLoginPage},
+    {"redirect", LoggedOutForm::kRedirect},
+    {"401", LoggedOutForm::kUnauthorized},
+    {"403", LoggedOutForm::kForbidden},
+};
+
+// The form named "page", "redirect", "401" or "403" (kLoggedOutForms); false for any other name.
 bool LoggedOutFormNamed(const std::string& name, LoggedOutForm& form);
 
 // A request as the site's logic sees it.

@@ -1,13 +1,16 @@
 # Compares the dependency pictures of docs/architecture.md with the graph that the build wrote
 # (cmake/Architecture.cmake); any difference fails, with the lines to add or take away.
 #
-#   cmake -DPAGE=<docs/architecture.md> -DGRAPH=<build>/architecture.txt -P CheckArchitecture.cmake
+#   cmake -DPAGE=<docs/architecture.md> -DGRAPH=<build>/architecture.txt [-DPARTIAL=ON]
+#         -P CheckArchitecture.cmake
 #
 # The pictures are the page's mermaid blocks. A node's id is its folder with "_" for "/"
 # (src_ranking is src/ranking); "A --> B" is an edge; the nodes between "subgraph core" and its
 # "end" are the libraries that roomdesk_core gathers (edges core --> each). Edges between folders
 # that this build does not make (the Win32 window on Linux, the Qt window on Windows) are not
-# compared; every folder the build makes must be in a picture.
+# compared; every folder the build makes must be in a picture. A PARTIAL build (one without the
+# stand-in site or the Qt window, whose folders hold fewer targets there) is only checked for
+# dependencies that the pictures leave out.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -115,7 +118,7 @@ foreach(node ${built_nodes})
     endif()
   endforeach()
   foreach(other ${drawn_${node}})
-    if(NOT other IN_LIST built_${node})
+    if(NOT PARTIAL AND NOT other IN_LIST built_${node})
       list(APPEND problems "the picture has ${node} depend on ${other}, which it does not")
     endif()
   endforeach()

@@ -29,3 +29,18 @@ function(roomdesk_add_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
   endif()
 endfunction()
+
+# roomdesk_add_qt_test(<name> LIBS <libraries>... [SOURCES <sources>...]): one Qt Test executable
+# (from <name>.cpp unless SOURCES says otherwise, with moc run over it), linked with Qt6::Test and
+# run by CTest as one test on the offscreen platform, so that it needs no display.
+function(roomdesk_add_qt_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  if(NOT ARG_SOURCES)
+    set(ARG_SOURCES ${name}.cpp)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

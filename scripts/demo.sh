@@ -7,8 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target roomdesk roomdesk-site roomdesk-demo-shot
+cmake --preset default
+cmake --build --preset default --target roomdesk roomdesk-site roomdesk-demo-shot
 
 site_output=$(mktemp)
 build/tools/site/roomdesk-site --test >"$site_output" &

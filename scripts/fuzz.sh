@@ -11,9 +11,8 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 bash scripts/setup.sh
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DROOMDESK_SANITIZE=address -DROOMDESK_FUZZ=ON -DROOMDESK_GUI=OFF -DROOMDESK_BENCH=OFF
-cmake --build build-fuzz --target roomdesk_fuzzers
+cmake --preset fuzz
+cmake --build --preset fuzz
 
 rm -rf build-fuzz/runs build-fuzz/findings
 mkdir -p build-fuzz/runs build-fuzz/findings

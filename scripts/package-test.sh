@@ -23,8 +23,8 @@ fail() {
 }
 
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target roomdesk roomdesk-cli roomdesk-site roomdesk_install_files
+cmake --preset default
+cmake --build --preset default --target roomdesk roomdesk-cli roomdesk-site roomdesk_install_files
 (cd build && cpack -G DEB)
 deb=$(ls build/roomdesk_*_amd64.deb)
 say "built $deb"

@@ -4,5 +4,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake --build build --target timer_day
+cmake --build --preset default --target timer_day
 timeout 600 build/bench/timer_day

@@ -7,10 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DROOMDESK_SANITIZE=thread -DROOMDESK_BENCH=OFF \
-  -DROOMDESK_TEST_USER="$(bash scripts/test-user.sh)"
-cmake --build build-tsan
-# A report makes the test's process end with code 66 once it is done.
-export TSAN_OPTIONS="exitcode=66 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
-ctest --test-dir build-tsan --output-on-failure --timeout 600 -j "$(nproc)"
+cmake --preset tsan -DROOMDESK_TEST_USER="$(bash scripts/test-user.sh)"
+cmake --build --preset tsan
+# The test preset sets TSAN_OPTIONS: a report makes the test's process end with code 66 once it
+# is done, and scripts/tsan.supp is read.
+ctest --preset tsan -j "$(nproc)"

@@ -4,7 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DROOMDESK_TEST_USER="$(bash scripts/test-user.sh)"
-cmake --build build
-ctest --test-dir build --output-on-failure --timeout 300 -j "$(nproc)"
+cmake --preset default -DROOMDESK_TEST_USER="$(bash scripts/test-user.sh)"
+cmake --build --preset default
+ctest --preset default -j "$(nproc)"

@@ -170,9 +170,9 @@ header_only nlohmann_json nlohmann_json::nlohmann_json nlohmann
 echo "== dependencies ready in $((SECONDS - start)) s"
 
 start=$SECONDS
-cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DROOMDESK_WINDOWS_PREFIX="$prefix"
-cmake --build "$out" -j "$jobs"
+# The windows preset names the same toolchain file and prefix.
+cmake --preset windows
+cmake --build --preset windows
 echo "== roomdesk built for Windows in $((SECONDS - start)) s"
 
 start=$SECONDS

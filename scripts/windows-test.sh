@@ -76,7 +76,7 @@ echo "== Wine prefix ready in $((SECONDS - start)) s"
 
 start=$SECONDS
 echo "== the core's unit tests under Wine"
-ctest --test-dir "$win" --output-on-failure --timeout 300 -j 2
+ctest --preset windows
 echo "== core tests under Wine in $((SECONDS - start)) s"
 
 # Starts a fresh stand-in site with the test endpoints and the demo data, or the site's other

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <condition_variable>
 
+#include "web/web_session.h"
+
 namespace roomdesk {
 
 namespace detail {
@@ -23,7 +25,29 @@ namespace {
 // leaves the thread nothing to destroy at its end.
 thread_local const std::stop_token* currentStopToken = nullptr;
 
+// Waits until `anyRunning` is false or kWorkerGrace has passed, serving the window meanwhile.
+template <class AnyRunning>
+bool AwaitWithinGrace(const AnyRunning& anyRunning, const ServeWhileStopping& serve) {
+    const auto deadline = std::chrono::steady_clock::now() + kWorkerGrace;
+    while (anyRunning()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        serve(kWorkerPoll);
+    }
+    return true;
+}
+
 }  // namespace
+
+bool StopWithinGrace(const std::vector<WorkerHandle>& workers, const ServeWhileStopping& serve) {
+    for (const WorkerHandle& worker : workers) worker.RequestStop();
+    AbortAllTransfers();
+    return AwaitWithinGrace(
+        [&] {
+            return std::any_of(workers.begin(), workers.end(),
+                               [](const WorkerHandle& worker) { return worker.Running(); });
+        },
+        serve);
+}
 
 bool WorkerHandle::Running() const {
     if (!state_) return false;
@@ -98,6 +122,17 @@ void WorkerPool::RequestStopAll() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     for (const Entry& entry : workers_) entry.state->stop.request_stop();
+}
+
+void WorkerPool::BeginStop() {
+    AbortAllTransfers();
+    RequestStopAll();
+}
+
+void WorkerPool::FinishStop(const ServeWhileStopping& serve) {
+    BeginStop();
+    AwaitWithinGrace([this] { return AnyRunning(); }, serve);
+    StopAll();
 }
 
 void WorkerPool::StopAll() {

@@ -5,12 +5,13 @@
 
 #include "admin/admin_attempt.h"
 #include "admin/row_choice.h"
+#include "form/main_window_layout.h"
 #include "toolkit/window.h"
 
 namespace roomdesk {
 
 // The roster's column that holds the administrator's uid.
-inline constexpr int kUidColumn = 0;
+inline constexpr int kUidColumn = kRosterUidColumn;
 
 // Asks the site to remove the administrator of `choice` (the roster row that the owner
 // right-clicked and its uid, taken when the popup menu opened) and tells the owner in a message

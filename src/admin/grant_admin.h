@@ -46,7 +46,7 @@ Text GrantReplyText(std::string_view body);
 Text GrantReplyMessage(std::string_view reply);
 
 // The column of a shown ranking that holds the viewer's nickname.
-inline constexpr int kNicknameColumn = 1;
+inline constexpr int kNicknameColumn = kRankNicknameColumn;
 
 // Asks the site to make the viewer of `choice` an administrator of the room, and tells the owner
 // the outcome in a message box. `choice` is the row of the period's shown list that the owner

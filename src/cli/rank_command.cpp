@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/progress_bar.h"
+#include "form/main_window_layout.h"
 #include "ranking/rank_update.h"
 #include "text/encoding.h"
 #include "web/logged_out.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr std::string_view kPeriodNames[] = {"day", "week", "month", "quarter"};
 static_assert(std::size(kPeriodNames) == std::size(kRankPeriods));
-
-constexpr int kAmountColumn = 2;
 
 // A total as a JSON number: a whole number when the text is one, else as ToNumber reads it.
 Record TotalOf(const Text& total) {
@@ -30,12 +29,12 @@ std::vector<Record> RankRecords(const std::vector<ListView::Row>& rows, std::opt
     std::vector<Record> records;
     for (const ListView::Row& row : rows) {
         if (limit && static_cast<int>(records.size()) >= *limit) break;
-        if (row[kAmountColumn].empty()) continue;
+        if (row[kRankAmountColumn].empty()) continue;
         Record record;
         record["rank"] = records.size() + 1;
-        record["label"] = AnsiToUtf8(row[0]);
-        record["nickname"] = AnsiToUtf8(row[1]);
-        record["total"] = TotalOf(row[kAmountColumn]);
+        record["label"] = AnsiToUtf8(row[kRankLabelColumn]);
+        record["nickname"] = AnsiToUtf8(row[kRankNicknameColumn]);
+        record["total"] = TotalOf(row[kRankAmountColumn]);
         records.push_back(std::move(record));
     }
     return records;

@@ -11,7 +11,6 @@ namespace roomdesk {
 namespace {
 
 constexpr int kShownRows = 10;
-constexpr int kAmountColumn = 2;
 
 bool StopRequested() { return ThisWorkerStopToken().stop_requested(); }
 
@@ -34,8 +33,9 @@ void ShowTopTen(Window& window, const RankPeriod& period, const Text& endText) {
     ListView& workList = window.List(period.page.workList);
     // The status text is of no use here: a list that cannot be sorted is labelled and copied as
     // it stands.
-    SortListView(workList, kAmountColumn, false, false, kSortAsNumberToo);
-    for (int i = 0; i < kShownRows; ++i) workList.SetCell(i, 0, Utf8ToAnsi(kRankLabels[i]));
+    SortListView(workList, kRankAmountColumn, false, false, kSortAsNumberToo);
+    for (int i = 0; i < kShownRows; ++i)
+        workList.SetCell(i, kRankLabelColumn, Utf8ToAnsi(kRankLabels[i]));
     // A cancelled update leaves the ranking shown as it was.
     if (StopRequested()) return;
     CopyTopTen(window, period, endText);
@@ -45,7 +45,8 @@ void CopyTopTen(Window& window, const RankPeriod& period, const Text& endText) {
     const ListView& workList = window.List(period.page.workList);
     std::vector<ListView::Row> rows(kShownRows);
     for (int i = 0; i < kShownRows; ++i) {
-        rows[i] = {workList.Cell(i, 0), workList.Cell(i, 1), workList.Cell(i, 2)};
+        rows[i] = {workList.Cell(i, kRankLabelColumn), workList.Cell(i, kRankNicknameColumn),
+                   workList.Cell(i, kRankAmountColumn)};
     }
     window.List(period.page.shownList).SetRows(std::move(rows));
     window.Status(kRankStatusBar).SetText(endText);

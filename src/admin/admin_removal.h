@@ -5,12 +5,13 @@
 
 #include "admin/admin_attempt.h"
 #include "admin/row_choice.h"
+#include "form/main_window_layout.h"
 #include "toolkit/window.h"
 
 namespace roomdesk {
 
 // The roster's column that holds the administrator's uid.
-inline constexpr int kUidColumn = 0;
+inline constexpr int kUidColumn = kRosterUidColumn;
 
 // Asks the site to remove the administrator whose uid is `uid` (system code page, not empty). The
 // uid goes into the query percent-encoded from its UTF-8 form; letters, digits, '-' and '.' stay

@@ -50,7 +50,7 @@ AdminEnd GrantEndOf(std::string_view reply);
 Text GrantReplyMessage(std::string_view reply);
 
 // The column of a shown ranking that holds the viewer's nickname.
-inline constexpr int kNicknameColumn = 1;
+inline constexpr int kNicknameColumn = kRankNicknameColumn;
 
 // Asks the site to make the viewer `nickname` (system code page) an administrator of the room:
 // the room page is fetched for its grant token, then the grant form is posted with the nickname,

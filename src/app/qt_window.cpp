@@ -19,9 +19,6 @@ namespace roomdesk {
 
 namespace {
 
-// How long closing waits for the workers to end before it joins them regardless.
-constexpr std::chrono::seconds kWorkerGrace{3};
-
 [[noreturn]] void AbortOnLayout(std::string_view what, std::string_view name) {
     std::fprintf(stderr, "roomdesk: %.*s \"%.*s\"\n", static_cast<int>(what.size()), what.data(),
                  static_cast<int>(name.size()), name.data());
@@ -222,25 +219,11 @@ void QtWindow::Close() {
     if (closed_) return;
     closed_ = true;
     inputBlocker_ = std::make_unique<InputBlocker>(frame_.get());
-    thread_.BeginClosing();
-    thread_.DrainPending();
-    controls_.StopTimers();
-    AbortAllTransfers();
-    workers_.RequestStopAll();
-    if (closeHandler_) {
-        const std::function<void()> handler = std::move(closeHandler_);
-        handler();
-    }
-    if (thread_.RunningForeignCalls() == 0) JoinWorkers();
-}
-
-void QtWindow::JoinWorkers() {
-    const auto deadline = std::chrono::steady_clock::now() + kWorkerGrace;
-    while (workers_.AnyRunning() && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    workers_.StopAll();
+    CloseWindow(thread_, controls_, workers_, closeHandler_,
+                {.abortTransfers = AbortAllTransfers, .serve = [](std::chrono::milliseconds poll) {
+                     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                     std::this_thread::sleep_for(poll);
+                 }});
 }
 
 }  // namespace roomdesk

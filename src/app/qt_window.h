@@ -79,7 +79,6 @@ private:
     // menu's open handler, then pops the menu up.
     void OpenPopup(QTreeWidget* list, const std::string& menu, const QPoint& at);
     void Close();
-    void JoinWorkers();
 
     WindowThread thread_;
     std::unique_ptr<MainFrame> frame_;

@@ -41,6 +41,14 @@ struct ListColumnSpec {
     int width = 0;  // 0: a hidden column
 };
 
+// The columns of every ranking list, work list or shown: the label ("第一名" to "第十名", empty on
+// a gift row), the viewer's nickname and the amount (of a gift row, or the viewer's total).
+inline constexpr int kRankLabelColumn = 0;
+inline constexpr int kRankNicknameColumn = 1;
+inline constexpr int kRankAmountColumn = 2;
+// The roster's column that holds the administrator's uid (hidden).
+inline constexpr int kRosterUidColumn = 0;
+
 struct ComboItemSpec {
     std::string_view text{};
     int value = 0;

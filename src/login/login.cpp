@@ -13,12 +13,10 @@ namespace {
 constexpr std::string_view kCaptchaPath = "/member/login/captcha?_t=0.";
 constexpr std::string_view kLoginPath = "/member/login/ajax";
 
-// The verdict messages, in GB18030.
-constexpr std::string_view kLoggedIn = "\xB5\xC7\xC2\xBC\xB3\xC9\xB9\xA6";  // 登录成功
-constexpr std::string_view kWrongCaptcha =
-    "\xD1\xE9\xD6\xA4\xC2\xEB\xB4\xED\xCE\xF3";  // 验证码错误
-constexpr std::string_view kWrongAccount =
-    "\xD5\xCA\xBA\xC5\xC3\xDC\xC2\xEB\xB4\xED\xCE\xF3";  // 帐号密码错误
+// The verdict messages.
+constexpr std::string_view kLoggedIn = "登录成功";
+constexpr std::string_view kWrongCaptcha = "验证码错误";
+constexpr std::string_view kWrongAccount = "帐号密码错误";
 
 // Every value is sent as the percent-encoded bytes of its UTF-8 form, so that "&", "=", "%"
 // and "+" in a password or captcha text reach the site as typed.
@@ -52,17 +50,17 @@ LoginVerdict Login(Window& window, std::string_view baseAddress) {
     }
     const Text reply = UnescapeReply(BytesToText(response.body));
     if (Holds(reply, ":0")) {
-        window.ShowMessage(Text(kLoggedIn));
+        window.ShowMessage(Utf8ToAnsi(kLoggedIn));
         return LoginVerdict::kLoggedIn;
     }
     if (Holds(reply, "-99")) {
         // The new picture comes first, so the owner can type its text as soon as the box closes.
         FetchCaptcha(window, baseAddress);
-        window.ShowMessage(Text(kWrongCaptcha));
+        window.ShowMessage(Utf8ToAnsi(kWrongCaptcha));
         return LoginVerdict::kWrongCaptcha;
     }
     if (Holds(reply, "-3") || Holds(reply, "-5")) {
-        window.ShowMessage(Text(kWrongAccount));
+        window.ShowMessage(Utf8ToAnsi(kWrongAccount));
         return LoginVerdict::kWrongAccount;
     }
     return LoginVerdict::kNone;

@@ -4,13 +4,14 @@
 
 #include <string_view>
 
+#include "text/encoding.h"
 #include "text/text_ops.h"
 
 namespace roomdesk {
 
 // The pager's markers, "共 " and " 页", in the system code page.
-inline constexpr std::string_view kPageCountStart = "\xB9\xB2 ";
-inline constexpr std::string_view kPageCountEnd = " \xD2\xB3";
+inline const Text kPageCountStart = Utf8ToAnsi("共 ");
+inline const Text kPageCountEnd = Utf8ToAnsi(" 页");
 
 // The number between the pager's markers; 0 when either is missing or no number stands there.
 int PageCountOf(std::string_view pageText);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "form/main_window_layout.h"
 #include "text/text_ops.h"
 
 namespace roomdesk {
@@ -20,8 +21,8 @@ namespace {
 
 using Row = ListView::Row;
 
-constexpr std::size_t kNicknameColumn = 1;
-constexpr std::size_t kAmountColumn = 2;
+constexpr std::size_t kNicknameColumn = kRankNicknameColumn;
+constexpr std::size_t kAmountColumn = kRankAmountColumn;
 // The cells of a merged row: an empty label, the nickname and the total.
 constexpr std::size_t kMergedColumns = 3;
 // About this many gift rows share one partition, so that a partition's table and totals stay in

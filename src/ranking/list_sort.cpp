@@ -16,13 +16,13 @@ namespace {
 
 using Row = ListView::Row;
 
-// Date-time marks (GB18030).
-constexpr std::string_view kYearMark = "\xC4\xEA";    // 年
-constexpr std::string_view kMonthMark = "\xD4\xC2";   // 月
-constexpr std::string_view kDayMark = "\xC8\xD5";     // 日
-constexpr std::string_view kHourMark = "\xCA\xB1";    // 时
-constexpr std::string_view kMinuteMark = "\xB7\xD6";  // 分
-constexpr std::string_view kSecondMark = "\xC3\xEB";  // 秒
+// Date-time marks, in the system code page as the keys are.
+const Text kYearMark = Utf8ToAnsi("年");
+const Text kMonthMark = Utf8ToAnsi("月");
+const Text kDayMark = Utf8ToAnsi("日");
+const Text kHourMark = Utf8ToAnsi("时");
+const Text kMinuteMark = Utf8ToAnsi("分");
+const Text kSecondMark = Utf8ToAnsi("秒");
 
 // How many rows ahead of the one being moved its cells are fetched into the cache.
 constexpr std::size_t kPrefetchAhead = 8;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/encoding.h"
 #include "toolkit/controls.h"
 
 namespace roomdesk {
@@ -16,16 +17,11 @@ inline constexpr int kSortAsNumber = 6;
 inline constexpr int kSortAsNumberToo = 3;  // sorts exactly as kSortAsNumber
 inline constexpr int kSortAsDateTime = 8;
 
-// Status texts (GB18030).
-inline constexpr std::string_view kSortDone = "\xC5\xC5\xD0\xF2\xCD\xEA\xB3\xC9";  // 排序完成
-// 该超级列表框不是报表类型
-inline constexpr std::string_view kSortNotReport =
-    "\xB8\xC3\xB3\xAC\xBC\xB6\xC1\xD0\xB1\xED\xBF\xF2\xB2\xBB\xCA\xC7\xB1\xA8\xB1\xED\xC0\xE0\xD0"
-    "\xCD";
-inline constexpr std::string_view kSortBadColumn =
-    "\xB4\xED\xCE\xF3\xB5\xC4\xC1\xD0\xCB\xF7\xD2\xFD";  // 错误的列索引
-inline constexpr std::string_view kSortBadType =
-    "\xC5\xC5\xD0\xF2\xC0\xE0\xD0\xCD\xB2\xBB\xB6\xD4";  // 排序类型不对
+// Status texts, in the system code page.
+inline const Text kSortDone = Utf8ToAnsi("排序完成");
+inline const Text kSortNotReport = Utf8ToAnsi("该超级列表框不是报表类型");
+inline const Text kSortBadColumn = Utf8ToAnsi("错误的列索引");
+inline const Text kSortBadType = Utf8ToAnsi("排序类型不对");
 
 // Two numbers closer than this are equal keys.
 inline constexpr double kNumberTolerance = 0.0000001;

@@ -26,7 +26,8 @@ std::vector<RankRow> RankRowsOf(const ListView& workList) {
     std::vector<RankRow> rows(static_cast<std::size_t>(workList.RowCount()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int row = static_cast<int>(i);
-        rows[i] = {workList.Cell(row, 0), workList.Cell(row, 1), workList.Cell(row, 2)};
+        rows[i] = {workList.Cell(row, kRankLabelColumn), workList.Cell(row, kRankNicknameColumn),
+                   workList.Cell(row, kRankAmountColumn)};
     }
     return rows;
 }

@@ -10,15 +10,15 @@ namespace roomdesk {
 namespace {
 
 constexpr int kShownRows = 10;
-constexpr int kAmountColumn = 2;
 
 bool StopRequested() { return ThisWorkerStopToken().stop_requested(); }
 
 // Sorts the work list by its amounts as numbers, largest first, and labels its first ten rows.
 void SortAndLabel(ListView& workList) {
     // The status text is of no use here: a list that cannot be sorted is labelled as it stands.
-    SortListView(workList, kAmountColumn, false, false, kSortAsNumberToo);
-    for (int i = 0; i < kShownRows; ++i) workList.SetCell(i, 0, Utf8ToAnsi(kRankLabels[i]));
+    SortListView(workList, kRankAmountColumn, false, false, kSortAsNumberToo);
+    for (int i = 0; i < kShownRows; ++i)
+        workList.SetCell(i, kRankLabelColumn, Utf8ToAnsi(kRankLabels[i]));
 }
 
 }  // namespace

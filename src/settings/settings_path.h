@@ -13,8 +13,8 @@
 
 namespace roomdesk {
 
-// "设置.ini" in UTF-8, the encoding of file names on Linux.
-inline constexpr std::string_view kSettingsFileName = "\xE8\xAE\xBE\xE7\xBD\xAE.ini";
+// In UTF-8, the encoding of file names on Linux, as the source is.
+inline constexpr std::string_view kSettingsFileName = "设置.ini";
 
 // UTF-8 text as a path, and a path as UTF-8 text, on every system: Windows keeps paths in UTF-16
 // and would read narrow text in its ANSI code page.

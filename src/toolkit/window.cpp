@@ -6,16 +6,9 @@
 
 namespace roomdesk {
 
-namespace {
-
-// How long StopAndJoin lets the window's events through between two looks at the worker.
-constexpr int kStopPollMs = 10;
-
-}  // namespace
-
 void StopAndJoin(Window& window, const WorkerHandle& worker) {
     worker.RequestStop();
-    while (worker.Running()) window.Wait(kStopPollMs);
+    while (worker.Running()) window.Wait(static_cast<int>(kWorkerPoll.count()));
     worker.Join();
 }
 

@@ -1,5 +1,7 @@
 #include "toolkit/window_calls.h"
 
+#include "toolkit/control_registry.h"
+
 namespace roomdesk {
 
 WindowCalls::WindowCalls(std::function<void()> wake)
@@ -55,6 +57,19 @@ void WindowCalls::DrainPending() {
     std::lock_guard lock(mutex_);
     for (Queued* queued : queue_) Answer(*queued, false);
     queue_.clear();
+}
+
+void CloseWindow(WindowCalls& calls, const ControlRegistry& controls, WorkerPool& workers,
+                 std::function<void()>& closeHandler, const StopSteps& steps) {
+    calls.BeginClosing();
+    calls.DrainPending();
+    controls.StopTimers();
+    workers.BeginStop(steps);
+    if (closeHandler) {
+        const std::function<void()> handler = std::move(closeHandler);
+        handler();
+    }
+    if (calls.RunningForeignCalls() == 0) workers.FinishStop(steps);
 }
 
 }  // namespace roomdesk

@@ -26,7 +26,11 @@
 #include <type_traits>
 #include <utility>
 
+#include "toolkit/worker.h"
+
 namespace roomdesk {
+
+class ControlRegistry;
 
 class WindowCalls {
 public:
@@ -96,5 +100,15 @@ private:
     bool closing_ = false;       // guarded by mutex_
     int runningForeign_ = 0;     // window's thread only
 };
+
+// The close of a window over a native toolkit, on its thread, in this order: calls of other
+// threads refused and those queued answered, the timers stopped, every transfer aborted and every
+// worker asked to stop, `closeHandler` run (once; it may still read the controls), then the
+// workers given their grace, with `steps.serve` taking the window's events but no input, and
+// joined.
+// The join is left to the pool's end while a call of a worker holds the window's thread in an
+// event loop of its own (its message box): that worker cannot end before the loop does.
+void CloseWindow(WindowCalls& calls, const ControlRegistry& controls, WorkerPool& workers,
+                 std::function<void()>& closeHandler, const StopSteps& steps);
 
 }  // namespace roomdesk

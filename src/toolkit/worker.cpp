@@ -23,7 +23,29 @@ namespace {
 // leaves the thread nothing to destroy at its end.
 thread_local const std::stop_token* currentStopToken = nullptr;
 
+// Waits until `anyRunning` is false or kWorkerGrace has passed, serving the window meanwhile.
+template <class AnyRunning>
+bool AwaitWithinGrace(const AnyRunning& anyRunning, const ServeWhileStopping& serve) {
+    const auto deadline = std::chrono::steady_clock::now() + kWorkerGrace;
+    while (anyRunning()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        serve(kWorkerPoll);
+    }
+    return true;
+}
+
 }  // namespace
+
+bool StopWithinGrace(const std::vector<WorkerHandle>& workers, const StopSteps& steps) {
+    for (const WorkerHandle& worker : workers) worker.RequestStop();
+    steps.abortTransfers();
+    return AwaitWithinGrace(
+        [&] {
+            return std::any_of(workers.begin(), workers.end(),
+                               [](const WorkerHandle& worker) { return worker.Running(); });
+        },
+        steps.serve);
+}
 
 bool WorkerHandle::Running() const {
     if (!state_) return false;
@@ -98,6 +120,17 @@ void WorkerPool::RequestStopAll() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     for (const Entry& entry : workers_) entry.state->stop.request_stop();
+}
+
+void WorkerPool::BeginStop(const StopSteps& steps) {
+    steps.abortTransfers();
+    RequestStopAll();
+}
+
+void WorkerPool::FinishStop(const StopSteps& steps) {
+    BeginStop(steps);
+    AwaitWithinGrace([this] { return AnyRunning(); }, steps.serve);
+    StopAll();
 }
 
 void WorkerPool::StopAll() {

@@ -47,6 +47,28 @@ std::stop_token ThisWorkerStopToken();
 // comes first: how a worker waits without holding up the window's close.
 void SleepThisWorkerUntil(std::chrono::steady_clock::time_point deadline);
 
+// How long the stop of a window's workers waits for them to end, serving the window's events,
+// and how often it looks meanwhile.
+inline constexpr std::chrono::seconds kWorkerGrace{3};
+inline constexpr std::chrono::milliseconds kWorkerPoll{10};
+
+// What a window's thread does between two looks at its ending workers: serves its events, but no
+// input, for about `poll`. A worker may be waiting for that thread to take a change of a control.
+using ServeWhileStopping = std::function<void(std::chrono::milliseconds poll)>;
+
+// What the stop of a window's workers is given by the window: how to end every transfer in
+// flight at once (the web layer's AbortAllTransfers), so that a worker waiting for the site ends
+// within a fraction of a second, and how to serve the window between two looks.
+struct StopSteps {
+    std::function<void()> abortTransfers;
+    ServeWhileStopping serve;
+};
+
+// Asks each of `workers` to stop and aborts every transfer in flight; then waits up to
+// kWorkerGrace for them to end, serving the window between two looks. True when every one has
+// ended; one that has not is left to the pool that owns it, which joins it when it goes.
+bool StopWithinGrace(const std::vector<WorkerHandle>& workers, const StopSteps& steps);
+
 // Owns the threads that it starts. Threads whose routine has returned are joined at the next
 // start, so a long-running window does not collect finished threads.
 class WorkerPool {
@@ -64,8 +86,14 @@ public:
     bool AnyRunning() const;
     // Asks every worker to stop and refuses further starts; returns at once.
     void RequestStopAll();
+    // The first half of a window's close: aborts every transfer in flight and RequestStopAll;
+    // returns at once.
+    void BeginStop(const StopSteps& steps);
+    // The second half: BeginStop, then up to kWorkerGrace for the workers to end, serving the
+    // window between two looks, then StopAll.
+    void FinishStop(const StopSteps& steps);
     // RequestStopAll, then waits for every worker to end. A window whose workers make blocking
-    // calls to its own thread keeps processing its events until AnyRunning() is false first.
+    // calls to its own thread ends them with FinishStop instead.
     void StopAll();
 
 private:

@@ -18,8 +18,6 @@ namespace roomdesk {
 
 namespace {
 
-// How long closing waits for the workers to end before it joins them regardless.
-constexpr std::chrono::seconds kWorkerGrace{3};
 constexpr wchar_t kFrameClass[] = L"roomdesk.frame";
 constexpr wchar_t kPageClass[] = L"roomdesk.page";
 constexpr int kFirstControlId = 1000;
@@ -715,25 +713,12 @@ void Win32Window::RunMessageLoop() {
 void Win32Window::Close() {
     if (closed_) return;
     closed_ = true;
-    thread_.BeginClosing();
-    thread_.DrainPending();
-    controls_.StopTimers();
-    AbortAllTransfers();
-    workers_.RequestStopAll();
-    if (closeHandler_) {
-        const std::function<void()> handler = std::move(closeHandler_);
-        handler();
-    }
-    if (thread_.RunningForeignCalls() == 0) JoinWorkers();
-}
-
-void Win32Window::JoinWorkers() {
-    const auto deadline = std::chrono::steady_clock::now() + kWorkerGrace;
-    while (workers_.AnyRunning() && std::chrono::steady_clock::now() < deadline) {
-        thread_.PumpWithoutInput();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    workers_.StopAll();
+    CloseWindow(
+        thread_, controls_, workers_, closeHandler_,
+        {.abortTransfers = AbortAllTransfers, .serve = [this](std::chrono::milliseconds poll) {
+             thread_.PumpWithoutInput();
+             std::this_thread::sleep_for(poll);
+         }});
 }
 
 }  // namespace roomdesk

@@ -137,7 +137,6 @@ private:
     void OpenPopup(HWND list, const std::string& menu, LPARAM at);
     void CopyFromList(HWND list);
     void Close();
-    void JoinWorkers();
 
     Win32Thread thread_;
     HWND frame_ = nullptr;

@@ -158,6 +158,36 @@ TEST_F(SettingsTest, ReadSettingFollowsTheProfileRules) {
     }
 }
 
+// A file kept from an earlier run names its section and keys in the system code page's bytes:
+// every key finds its line there, or the user's saved values are lost.
+TEST_F(SettingsTest, KeysFindTheLinesOfAnExistingFile) {
+    struct Case {
+        std::string_view key;
+        std::string stored;  // the key's name as the file holds it
+    };
+    const Case cases[] = {
+        {kAccountKey, "\xD5\xCA\xBA\xC5"},                         // 帐号
+        {kPasswordKey, "\xC3\xDC\xC2\xEB"},                        // 密码
+        {kIntervalKey, "\xB6\xA8\xCA\xB1"},                        // 定时
+        {kPeriodKey, "\xC5\xC5\xC3\xFB"},                          // 排名
+        {kSiteKey, "\xD5\xBE\xB5\xE3"},                            // 站点
+        {kPagesInFlightKey, "\xB2\xA2\xB7\xA2"},                   // 并发
+        {kConnectTimeoutKey, "\xC1\xAC\xBD\xD3\xB3\xAC\xCA\xB1"},  // 连接超时
+        {kTotalTimeoutKey, "\xD7\xDC\xB3\xAC\xCA\xB1"},            // 总超时
+        {kProxyKey, "\xB4\xFA\xC0\xED"},                           // 代理
+    };
+    std::string file = "[\xC9\xE8\xD6\xC3]\r\n";  // [设置]
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        file += cases[i].stored + "=value" + std::to_string(i) + "\r\n";
+    }
+    PutFile(file_, file);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(AnsiToUtf8(cases[i].stored));
+        EXPECT_EQ(ReadSetting(file_, kSettingsSection, cases[i].key, "<missing>"),
+                  "value" + std::to_string(i));
+    }
+}
+
 TEST_F(SettingsTest, PathThatIsAFolderGivesTheDefaultAndIsNotWritten) {
     EXPECT_EQ(ReadSetting(folder_, kSection, kAccount, "typed"), "typed");
     EXPECT_FALSE(WriteSetting(folder_, kSection, kAccount, "x"));

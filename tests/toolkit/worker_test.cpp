@@ -114,5 +114,86 @@ TEST(WorkerTest, FinishedWorkersDoNotBlockLaterStarts) {
     EXPECT_FALSE(pool.AnyRunning());
 }
 
+// The stop of a window's workers, both through the pool (the window's close) and through handles
+// (the controller's): a worker that heeds the stop ends at once; one that waits for the window's
+// thread ends once that thread is served; one that ignores the stop is waited for no longer than
+// the grace. Every transfer in flight is aborted either way.
+TEST(WorkerTest, StopServesTheWindowForAtMostTheGrace) {
+    enum class Routine { HeedsTheStop, WaitsForTheWindow, IgnoresTheStop };
+    struct Case {
+        const char* name;
+        Routine routine;
+        bool throughPool;
+        bool endsInTime;
+    };
+    const Case cases[] = {
+        {"heeds, handles", Routine::HeedsTheStop, false, true},
+        {"heeds, pool", Routine::HeedsTheStop, true, true},
+        {"waits for the window, handles", Routine::WaitsForTheWindow, false, true},
+        {"waits for the window, pool", Routine::WaitsForTheWindow, true, true},
+        {"ignores, handles", Routine::IgnoresTheStop, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool aborted = false;
+        std::atomic<bool> served = false;
+        std::atomic<bool> release = false;
+        int serves = 0;
+        const StopSteps steps{.abortTransfers = [&aborted] { aborted = true; },
+                              .serve =
+                                  [&](std::chrono::milliseconds poll) {
+                                      EXPECT_TRUE(aborted)
+                                          << "transfers are aborted before the wait";
+                                      EXPECT_EQ(poll, kWorkerPoll);
+                                      ++serves;
+                                      served = true;
+                                      std::this_thread::sleep_for(poll);
+                                  }};
+        std::function<void()> routine;
+        switch (c.routine) {
+            case Routine::HeedsTheStop:
+                routine = [] {
+                    while (!ThisWorkerStopToken().stop_requested())
+                        std::this_thread::sleep_for(1ms);
+                };
+                break;
+            case Routine::WaitsForTheWindow:
+                routine = [&served] {
+                    while (!served) std::this_thread::sleep_for(1ms);
+                };
+                break;
+            case Routine::IgnoresTheStop:
+                routine = [&release] {
+                    while (!release) std::this_thread::sleep_for(1ms);
+                };
+                break;
+        }
+        WorkerPool pool;
+        const WorkerHandle worker = pool.Start(routine);
+        const auto start = std::chrono::steady_clock::now();
+        bool ended = false;
+        if (c.throughPool) {
+            pool.FinishStop(steps);
+            ended = !worker.Running();
+        } else {
+            ended = StopWithinGrace({worker}, steps);
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(ended, c.endsInTime);
+        EXPECT_TRUE(aborted);
+        if (c.endsInTime) {
+            EXPECT_LT(took, kWorkerGrace);
+        } else {
+            EXPECT_GE(took, kWorkerGrace);
+            EXPECT_LT(took, kWorkerGrace + 2s);
+            EXPECT_GT(serves, 1) << "the window is served all through the grace";
+            EXPECT_TRUE(worker.Running());
+        }
+        release = true;
+        pool.StopAll();
+        EXPECT_FALSE(worker.Running());
+    }
+}
+
 }  // namespace
 }  // namespace roomdesk

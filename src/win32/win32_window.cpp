@@ -269,6 +269,10 @@ void Win32Window::Build(const WindowLayout& layout) {
                                       parent, shape);
                 int part = -1;  // one part, the whole width
                 SendMessageW(hwnd, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&part));
+                // A status bar lies over the lower edge of its page's list or tab control, as in
+                // the Qt window, where a later control stacks above an earlier one. A new child
+                // goes under its elder siblings here, and they clip it away: raise it.
+                SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
                 statusBars_.push_back(hwnd);
                 control = std::make_unique<Win32StatusBar>(thread_, hwnd);
                 break;

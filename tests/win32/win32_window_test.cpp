@@ -341,6 +341,34 @@ TEST_F(Win32WindowTest, SettingsAreWrittenAtCloseAndReadAtStart) {
     EXPECT_EQ(WindowTextOf(kAccountBox.name), "小明");
 }
 
+// The status bars of the ranking and administrators pages lie over the lower edge of the tab
+// control or list beside them, where the form places them, as in the Qt window: the point in the
+// middle of each is the bar's, and the bar lies inside the window's client area. (The ranking's
+// bar shows once its switch is on.)
+TEST_F(Win32WindowTest, StatusBarsShowOverTheirPages) {
+    SendMessageW(H(kStatusBarSwitch.name), BM_CLICK, 0, 0);
+    struct Case {
+        int page;
+        std::string_view bar;
+    };
+    const Case cases[] = {{1, kRankStatusBar.name}, {2, kRosterStatus.name}};
+    for (const Case& c : cases) {
+        SelectTab(kMainTabs.name, c.page);
+        HWND bar = H(c.bar);
+        EXPECT_TRUE(IsWindowVisible(bar)) << c.bar;
+        RECT place;
+        GetWindowRect(bar, &place);
+        EXPECT_EQ(WindowFromPoint({(place.left + place.right) / 2, (place.top + place.bottom) / 2}),
+                  bar)
+            << c.bar << ": another control lies over it";
+        RECT client;
+        GetClientRect(window_->Frame(), &client);
+        MapWindowPoints(nullptr, window_->Frame(), reinterpret_cast<POINT*>(&place), 2);
+        EXPECT_GE(place.top, client.top) << c.bar;
+        EXPECT_LE(place.bottom, client.bottom) << c.bar << ": cut off at the window's bottom";
+    }
+}
+
 // The real MessageBoxW, answered through a CBT hook; the real TrackPopupMenu, its item chosen
 // by its '&' letter.
 HHOOK hook = nullptr;
@@ -573,6 +601,8 @@ TEST_F(Win32WindowTest, PicturesOfThePages) {
         EXPECT_TRUE(SavePicture(pictures / name));
     };
     LogIn();
+    // The ranking's status bar shown, as in the Qt window's pictures.
+    SendMessageW(H(kStatusBarSwitch.name), BM_CLICK, 0, 0);
     ASSERT_TRUE(Update(1));
     picture("ranking.bmp");
     SelectRow(kWeekPage.shownList.name, 1);

@@ -10,17 +10,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "form/main_window_layout.h"
 #include "ranking/rank_period.h"
 #include "skin/palette.h"
+#include "testing/room_flows.h"
 #include "text/encoding.h"
 #include "web/web_request.h"
 #include "web/web_session.h"
@@ -367,6 +370,49 @@ TEST_F(Win32WindowTest, StatusBarsShowOverTheirPages) {
         EXPECT_GE(place.top, client.top) << c.bar;
         EXPECT_LE(place.bottom, client.bottom) << c.bar << ": cut off at the window's bottom";
     }
+}
+
+// Not a check by itself: the room flows through this window, written to the file that
+// ROOMDESK_TRANSCRIPT names, which scripts/windows-test.sh compares with the Qt window's.
+TEST_F(Win32WindowTest, RoomFlowsTranscript) {
+    const char* transcript = std::getenv("ROOMDESK_TRANSCRIPT");
+    if (!transcript) GTEST_SKIP() << "ROOMDESK_TRANSCRIPT names no file";
+    std::vector<std::string> shown;
+    window_->SetMessageBoxShower([&](HWND, const std::wstring& text, const std::wstring& caption) {
+        shown.push_back(WideToUtf8(caption) + "|" + WideToUtf8(text));
+    });
+    using Test = std::remove_reference_t<decltype(*this)>;
+    class Hands final : public WindowHands {
+    public:
+        Hands(Test& test, std::vector<std::string>& shown) : t_(test), shown_(shown) {}
+        Window& Toolkit() override { return *t_.window_; }
+        bool CaptchaShown() override {
+            return SendMessageW(t_.H(kCaptchaBox.name), STM_GETIMAGE, IMAGE_BITMAP, 0) != 0;
+        }
+        void Type(std::string_view box, std::string_view text) override { t_.Type(box, text); }
+        void Click(std::string_view button) override { SendMessageW(t_.H(button), BM_CLICK, 0, 0); }
+        void ShowPage(std::string_view tabs, int page) override { t_.SelectTab(tabs, page); }
+        void SelectRow(std::string_view list, int row) override { t_.SelectRow(list, row); }
+        void Choose(std::string_view list, std::string_view item) override {
+            t_.Choose(list, item);
+        }
+        std::vector<std::vector<std::string>> Rows(std::string_view list) override {
+            return t_.Cells(list);
+        }
+        std::string StatusText(std::string_view bar) override { return t_.StatusText(bar); }
+        std::vector<std::string> TakeMessages() override { return std::exchange(shown_, {}); }
+        bool WaitFor(const std::function<bool()>& done, int ms) override {
+            return t_.WaitFor(done, ms);
+        }
+
+    private:
+        Test& t_;
+        std::vector<std::string>& shown_;
+    } hands(*this, shown);
+    const std::string written = RunRoomFlows(hands, SiteAddress());
+    std::ofstream out(std::filesystem::path(transcript), std::ios::binary);
+    out << written;
+    EXPECT_TRUE(out.good()) << transcript;
 }
 
 // The real MessageBoxW, answered through a CBT hook; the real TrackPopupMenu, its item chosen

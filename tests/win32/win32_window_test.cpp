@@ -344,6 +344,48 @@ TEST_F(Win32WindowTest, SettingsAreWrittenAtCloseAndReadAtStart) {
     EXPECT_EQ(WindowTextOf(kAccountBox.name), "小明");
 }
 
+// A left press on an edit box, a combo box (its field or its arrow), a list or a status bar is
+// its click, as in the Qt window; a right press is not.
+TEST_F(Win32WindowTest, ALeftPressClicksEditAndComboBoxesListsAndStatusBars) {
+    int clicks = 0;
+    const auto count = [&] { ++clicks; };
+    window_->Edit(kAccountBox).SetClickHandler(count);
+    window_->Combo(kPeriodBox).SetClickHandler(count);
+    window_->List(kDayPage.shownList).SetClickHandler(count);
+    window_->Status(kRosterStatus).SetClickHandler(count);
+    COMBOBOXINFO combo{};
+    combo.cbSize = sizeof(combo);
+    ASSERT_TRUE(GetComboBoxInfo(H(kPeriodBox.name), &combo));
+    struct Case {
+        const char* what;
+        HWND hwnd;
+        UINT press;
+        UINT release;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"edit box", H(kAccountBox.name), WM_LBUTTONDOWN, WM_LBUTTONUP, 1},
+        {"edit box, right", H(kAccountBox.name), WM_RBUTTONDOWN, 0, 0},
+        {"combo box's field", combo.hwndItem, WM_LBUTTONDOWN, WM_LBUTTONUP, 1},
+        {"combo box's arrow", H(kPeriodBox.name), WM_LBUTTONDOWN, WM_LBUTTONUP, 1},
+        {"list", H(kDayPage.shownList.name), WM_LBUTTONDOWN, WM_LBUTTONUP, 1},
+        {"status bar", H(kRosterStatus.name), WM_LBUTTONDOWN, WM_LBUTTONUP, 1},
+    };
+    for (const Case& c : cases) {
+        clicks = 0;
+        RECT area;
+        GetClientRect(c.hwnd, &area);
+        const LPARAM at = MAKELPARAM(area.right - 4, area.bottom / 2);
+        // The release first in the queue: a list waits for it in its drag loop. (An edit box's
+        // right release would open its own context menu.)
+        if (c.release) PostMessageW(c.hwnd, c.release, 0, at);
+        SendMessageW(c.hwnd, c.press, c.press == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON, at);
+        window_->Wait(20);
+        if (c.hwnd == H(kPeriodBox.name)) SendMessageW(c.hwnd, CB_SHOWDROPDOWN, FALSE, 0);
+        EXPECT_EQ(clicks, c.clicks) << c.what;
+    }
+}
+
 // The status bars of the ranking and administrators pages lie over the lower edge of the tab
 // control or list beside them, where the form places them, as in the Qt window: the point in the
 // middle of each is the bar's, and the bar lies inside the window's client area. (The ranking's

@@ -9,7 +9,9 @@
 #    refuses the untrusted site before anything reaches it, as the Linux one does, and logs in and
 #    ranks the week once SSL_CERT_FILE names the authority;
 # 4. the Win32 window (win32_window_test.exe) driven through the room flows against a fresh
-#    stand-in site, on an Xvfb display, with the fonts that show Chinese under Wine set up;
+#    stand-in site, on an Xvfb display, with the fonts that show Chinese under Wine set up; then
+#    the Qt window of build/ (offscreen) and the Win32 window through the same flows, each against
+#    a fresh site with the same data, and their transcripts compared;
 # 5. the installer (roomdesk-setup.exe) installed silently, the installed window started and
 #    closed, the installed CLI's --help, and a silent uninstall that leaves only the user's files;
 # 6. the size of each Windows executable and the DLLs it imports, which must all be Windows' own.
@@ -42,7 +44,7 @@ fail() {
 }
 
 for f in "$win/tools/cli/roomdesk-cli.exe" "$linux/tools/cli/roomdesk-cli" \
-  "$linux/tools/site/roomdesk-site"; do
+  "$linux/tools/site/roomdesk-site" "$linux/tests/app/room_flows_transcript"; do
   [[ -x $f ]] || fail "missing $f (run scripts/windows-build.sh and scripts/test.sh first)"
 done
 
@@ -313,6 +315,37 @@ for page in settings ranking administrators; do
   rm "$win/pictures/$page.bmp"
 done
 echo "== Win32 window tests and pictures (build-windows/pictures) in $((SECONDS - start)) s"
+
+start=$SECONDS
+echo "== the Qt and the Win32 window through the same room flows"
+# Each window, against a fresh stand-in site with the twelve viewers, logs in, updates each
+# period, grants, checks the roster, removes, checks again, and answers a logged-out site; each
+# writes what the site received at every step, the lists and status texts shown and the message
+# boxes' texts (tests/testing/room_flows.h). The two transcripts must be equal but for the time
+# of today's appointment.
+start_site --data "$work/twelve-viewers.json"
+QT_QPA_PLATFORM=offscreen ROOMDESK_TEST_SITE=$address ROOMDESK_TRANSCRIPT=$work/flows-qt.txt \
+  "$linux/tests/app/room_flows_transcript" >"$work/flows-qt.log" 2>&1 || {
+  cat "$work/flows-qt.log"
+  fail "the Qt window did not go through the room flows"
+}
+start_site --data "$work/twelve-viewers.json"
+ROOMDESK_TEST_SITE=$address ROOMDESK_TRANSCRIPT=$(winepath -w "$work/flows-win32.txt") \
+  wine "$win/tests/win32/win32_window_test.exe" --gtest_filter='*RoomFlowsTranscript' \
+  >"$work/flows-win32.log" 2>&1 || {
+  cat "$work/flows-win32.log"
+  fail "the Win32 window did not go through the room flows"
+}
+today=$(date +%F)
+for t in qt win32; do
+  sed -E -i "s/$today [0-9]{2}:[0-9]{2}:[0-9]{2}/TODAY TIME/" "$work/flows-$t.txt"
+done
+grep -c '^site: ' "$work/flows-qt.txt" | sed 's/^/requests the site received from each window: /'
+mkdir -p "$win/window-compare"
+cp "$work/flows-qt.txt" "$work/flows-win32.txt" "$win/window-compare/"
+echo "== diff of the Qt and Win32 windows' transcripts (empty when equal):"
+diff "$work/flows-qt.txt" "$work/flows-win32.txt" || fail "the Win32 window differs from the Qt window"
+echo "== (end of diff) equal, in $((SECONDS - start)) s"
 
 start=$SECONDS
 echo "== the installer under Wine"

@@ -225,7 +225,9 @@ void Win32Window::Build(const WindowLayout& layout) {
                     ES_AUTOHSCROLL | WS_TABSTOP | (shape.password ? ES_PASSWORD : 0);
                 HWND hwnd = MakeChild(L"EDIT", text, style, WS_EX_CLIENTEDGE, parent, shape);
                 if (shape.password) SendMessageW(hwnd, EM_SETPASSWORDCHAR, L'*', 0);
-                control = std::make_unique<Win32EditBox>(thread_, hwnd);
+                auto edit = std::make_unique<Win32EditBox>(thread_, hwnd);
+                ClickOnPress(hwnd, edit.get());
+                control = std::move(edit);
                 break;
             }
             case ControlKind::PictureBox: {
@@ -248,6 +250,11 @@ void Win32Window::Build(const WindowLayout& layout) {
                 SendMessageW(hwnd, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
                 auto combo = std::make_unique<Win32ComboBox>(thread_, hwnd);
                 combos_[hwnd] = combo.get();
+                ClickOnPress(hwnd, combo.get());
+                COMBOBOXINFO parts{};
+                parts.cbSize = sizeof(parts);
+                if (GetComboBoxInfo(hwnd, &parts) && parts.hwndItem)
+                    ClickOnPress(parts.hwndItem, combo.get());
                 control = std::move(combo);
                 break;
             }
@@ -267,8 +274,14 @@ void Win32Window::Build(const WindowLayout& layout) {
                                       parent, shape);
                 int part = -1;  // one part, the whole width
                 SendMessageW(hwnd, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&part));
+                // A status bar lies over the lower edge of its page's list or tab control, as in
+                // the Qt window, where a later control stacks above an earlier one. A new child
+                // goes under its elder siblings here, and they clip it away: raise it.
+                SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
                 statusBars_.push_back(hwnd);
-                control = std::make_unique<Win32StatusBar>(thread_, hwnd);
+                auto bar = std::make_unique<Win32StatusBar>(thread_, hwnd);
+                ClickOnPress(hwnd, bar.get());
+                control = std::move(bar);
                 break;
             }
             case ControlKind::ListView: {
@@ -297,6 +310,7 @@ void Win32Window::Build(const WindowLayout& layout) {
                 }
                 auto list = std::make_unique<Win32ListView>(thread_, hwnd, columns);
                 lists_[hwnd] = list.get();
+                ClickOnPress(hwnd, list.get());
                 control = std::move(list);
                 if (shape.popupMenu.empty()) break;
                 if (!menus_.count(shape.popupMenu))
@@ -501,6 +515,26 @@ LRESULT CALLBACK Win32Window::TabsProc(HWND hwnd, UINT message, WPARAM wParam, L
             break;
         default:
             break;
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+void Win32Window::ClickOnPress(HWND hwnd, Clickable* control) {
+    pressables_[hwnd] = control;
+    SetWindowSubclass(hwnd, PressProc, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT CALLBACK Win32Window::PressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR id, DWORD_PTR self) {
+    auto* window = reinterpret_cast<Win32Window*>(self);
+    if (message == WM_LBUTTONDOWN && !window->closed_) {
+        // Before the control's own handling, which for a list may wait in a drag loop.
+        if (auto found = window->pressables_.find(hwnd); found != window->pressables_.end())
+            found->second->Clicked();
+    }
+    if (message == WM_NCDESTROY) {
+        window->pressables_.erase(hwnd);
+        RemoveWindowSubclass(hwnd, PressProc, id);
     }
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }

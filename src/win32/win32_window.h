@@ -121,6 +121,13 @@ private:
                                      UINT_PTR id, DWORD_PTR self);
     static LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                      UINT_PTR id, DWORD_PTR self);
+    // The subclass of the controls whose click is a left press (edit and combo boxes, lists,
+    // status bars), as in the Qt window; they send their parent no click.
+    static LRESULT CALLBACK PressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR id, DWORD_PTR self);
+    // Runs the control's click handler on a left press on `hwnd`, the control's own window or
+    // one inside it (a combo box's edit field).
+    void ClickOnPress(HWND hwnd, Clickable* control);
 
     void Build(const WindowLayout& layout);
     void BuildMenus(const WindowLayout& layout);
@@ -145,6 +152,7 @@ private:
     SIZE outer_{};
     ControlRegistry controls_;
     std::map<HWND, Clickable*> clickables_;  // buttons, check boxes, labels, pictures
+    std::map<HWND, Clickable*> pressables_;  // the controls of PressProc
     std::map<HWND, Win32ListView*> lists_;   // the lists shown
     std::map<HWND, std::string> popupOf_;    // list -> its menu's name
     std::map<HWND, Win32ComboBox*> combos_;

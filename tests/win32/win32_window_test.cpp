@@ -10,17 +10,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "form/main_window_layout.h"
 #include "ranking/rank_period.h"
 #include "skin/palette.h"
+#include "testing/room_flows.h"
 #include "text/encoding.h"
 #include "web/web_request.h"
 #include "web/web_session.h"
@@ -341,6 +344,119 @@ TEST_F(Win32WindowTest, SettingsAreWrittenAtCloseAndReadAtStart) {
     EXPECT_EQ(WindowTextOf(kAccountBox.name), "小明");
 }
 
+// A left press on an edit box, a combo box (its field or its arrow), a list or a status bar is
+// its click, as in the Qt window; a right press is not.
+TEST_F(Win32WindowTest, ALeftPressClicksEditAndComboBoxesListsAndStatusBars) {
+    int clicks = 0;
+    const auto count = [&] { ++clicks; };
+    window_->Edit(kAccountBox).SetClickHandler(count);
+    window_->Combo(kPeriodBox).SetClickHandler(count);
+    window_->List(kDayPage.shownList).SetClickHandler(count);
+    window_->Status(kRosterStatus).SetClickHandler(count);
+    COMBOBOXINFO combo{};
+    combo.cbSize = sizeof(combo);
+    ASSERT_TRUE(GetComboBoxInfo(H(kPeriodBox.name), &combo));
+    struct Case {
+        const char* what;
+        HWND hwnd;
+        UINT press;
+        UINT release;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"edit box", H(kAccountBox.name), WM_LBUTTONDOWN, WM_LBUTTONUP, 1},
+        {"edit box, right", H(kAccountBox.name), WM_RBUTTONDOWN, 0, 0},
+        {"combo box's field", combo.hwndItem, WM_LBUTTONDOWN, WM_LBUTTONUP, 1},
+        {"combo box's arrow", H(kPeriodBox.name), WM_LBUTTONDOWN, WM_LBUTTONUP, 1},
+        {"list", H(kDayPage.shownList.name), WM_LBUTTONDOWN, WM_LBUTTONUP, 1},
+        {"status bar", H(kRosterStatus.name), WM_LBUTTONDOWN, WM_LBUTTONUP, 1},
+    };
+    for (const Case& c : cases) {
+        clicks = 0;
+        RECT area;
+        GetClientRect(c.hwnd, &area);
+        const LPARAM at = MAKELPARAM(area.right - 4, area.bottom / 2);
+        // The release first in the queue: a list waits for it in its drag loop. (An edit box's
+        // right release would open its own context menu.)
+        if (c.release) PostMessageW(c.hwnd, c.release, 0, at);
+        SendMessageW(c.hwnd, c.press, c.press == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON, at);
+        window_->Wait(20);
+        if (c.hwnd == H(kPeriodBox.name)) SendMessageW(c.hwnd, CB_SHOWDROPDOWN, FALSE, 0);
+        EXPECT_EQ(clicks, c.clicks) << c.what;
+    }
+}
+
+// The status bars of the ranking and administrators pages lie over the lower edge of the tab
+// control or list beside them, where the form places them, as in the Qt window: the point in the
+// middle of each is the bar's, and the bar lies inside the window's client area. (The ranking's
+// bar shows once its switch is on.)
+TEST_F(Win32WindowTest, StatusBarsShowOverTheirPages) {
+    SendMessageW(H(kStatusBarSwitch.name), BM_CLICK, 0, 0);
+    struct Case {
+        int page;
+        std::string_view bar;
+    };
+    const Case cases[] = {{1, kRankStatusBar.name}, {2, kRosterStatus.name}};
+    for (const Case& c : cases) {
+        SelectTab(kMainTabs.name, c.page);
+        HWND bar = H(c.bar);
+        EXPECT_TRUE(IsWindowVisible(bar)) << c.bar;
+        RECT place;
+        GetWindowRect(bar, &place);
+        EXPECT_EQ(WindowFromPoint({(place.left + place.right) / 2, (place.top + place.bottom) / 2}),
+                  bar)
+            << c.bar << ": another control lies over it";
+        RECT client;
+        GetClientRect(window_->Frame(), &client);
+        MapWindowPoints(nullptr, window_->Frame(), reinterpret_cast<POINT*>(&place), 2);
+        EXPECT_GE(place.top, client.top) << c.bar;
+        EXPECT_LE(place.bottom, client.bottom) << c.bar << ": cut off at the window's bottom";
+    }
+}
+
+// Not a check by itself: the room flows through this window, written to the file that
+// ROOMDESK_TRANSCRIPT names, which scripts/windows-test.sh compares with the Qt window's.
+TEST_F(Win32WindowTest, RoomFlowsTranscript) {
+    const char* transcript = std::getenv("ROOMDESK_TRANSCRIPT");
+    if (!transcript) GTEST_SKIP() << "ROOMDESK_TRANSCRIPT names no file";
+    std::vector<std::string> shown;
+    window_->SetMessageBoxShower([&](HWND, const std::wstring& text, const std::wstring& caption) {
+        shown.push_back(WideToUtf8(caption) + "|" + WideToUtf8(text));
+    });
+    using Test = std::remove_reference_t<decltype(*this)>;
+    class Hands final : public WindowHands {
+    public:
+        Hands(Test& test, std::vector<std::string>& shown) : t_(test), shown_(shown) {}
+        Window& Toolkit() override { return *t_.window_; }
+        bool CaptchaShown() override {
+            return SendMessageW(t_.H(kCaptchaBox.name), STM_GETIMAGE, IMAGE_BITMAP, 0) != 0;
+        }
+        void Type(std::string_view box, std::string_view text) override { t_.Type(box, text); }
+        void Click(std::string_view button) override { SendMessageW(t_.H(button), BM_CLICK, 0, 0); }
+        void ShowPage(std::string_view tabs, int page) override { t_.SelectTab(tabs, page); }
+        void SelectRow(std::string_view list, int row) override { t_.SelectRow(list, row); }
+        void Choose(std::string_view list, std::string_view item) override {
+            t_.Choose(list, item);
+        }
+        std::vector<std::vector<std::string>> Rows(std::string_view list) override {
+            return t_.Cells(list);
+        }
+        std::string StatusText(std::string_view bar) override { return t_.StatusText(bar); }
+        std::vector<std::string> TakeMessages() override { return std::exchange(shown_, {}); }
+        bool WaitFor(const std::function<bool()>& done, int ms) override {
+            return t_.WaitFor(done, ms);
+        }
+
+    private:
+        Test& t_;
+        std::vector<std::string>& shown_;
+    } hands(*this, shown);
+    const std::string written = RunRoomFlows(hands, SiteAddress());
+    std::ofstream out(std::filesystem::path(transcript), std::ios::binary);
+    out << written;
+    EXPECT_TRUE(out.good()) << transcript;
+}
+
 // The real MessageBoxW, answered through a CBT hook; the real TrackPopupMenu, its item chosen
 // by its '&' letter.
 HHOOK hook = nullptr;
@@ -573,6 +689,8 @@ TEST_F(Win32WindowTest, PicturesOfThePages) {
         EXPECT_TRUE(SavePicture(pictures / name));
     };
     LogIn();
+    // The ranking's status bar shown, as in the Qt window's pictures.
+    SendMessageW(H(kStatusBarSwitch.name), BM_CLICK, 0, 0);
     ASSERT_TRUE(Update(1));
     picture("ranking.bmp");
     SelectRow(kWeekPage.shownList.name, 1);

@@ -302,36 +302,46 @@ void RoomFlowWindowTest::closeWhileAFlowWaitsForTheSite_data() {
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("huge");  // a huge page sent slowly instead of a page held back
     struct Case {
         const char* name;
         const char* list;
         const char* menu;
         const char* item;
+        bool huge;
     };
     const Case cases[] = {
-        {"day update", "超级列表框2", "菜单", "更新排名"},
-        {"week update", "超级列表框4", "菜单2", "&更新排名"},
-        {"month update", "超级列表框6", "菜单3", "更&新排名"},
-        {"quarter update", "超级列表框8", "菜单4", "更新&排名"},
-        {"roster check", "超级列表框9", "cd5", "检查后宫"},
+        {"day update, page held", "超级列表框2", "菜单", "更新排名", false},
+        {"week update, page held", "超级列表框4", "菜单2", "&更新排名", false},
+        {"month update, page held", "超级列表框6", "菜单3", "更&新排名", false},
+        {"quarter update, page held", "超级列表框8", "菜单4", "更新&排名", false},
+        {"roster check, page held", "超级列表框9", "cd5", "检查后宫", false},
+        {"week update, huge page", "超级列表框4", "菜单2", "&更新排名", true},
+        {"roster check, huge page", "超级列表框9", "cd5", "检查后宫", true},
     };
     for (const Case& c : cases) {
         QTest::newRow(c.name) << QString::fromUtf8(c.list) << QString::fromUtf8(c.menu)
-                              << QString::fromUtf8(c.item);
+                              << QString::fromUtf8(c.item) << c.huge;
     }
 }
 
 // The owner closes the window (twice) while a flow's worker waits for a site that holds every
-// page for a long time: the window closes within the workers' grace, the program's end does not
-// wait for the site either, and nothing is written or shown once the window has closed.
-// A close that waited out the grace would mean that the worker was never told to stop.
+// page for a long time, or sends a huge one slowly: the window closes within the workers' grace,
+// the program's end does not wait for the site either, and nothing is written or shown once the
+// window has closed. A close that waited out the grace would mean that the worker was never told to
+// stop.
 void RoomFlowWindowTest::closeWhileAFlowWaitsForTheSite() {
     QFETCH(QString, list);
     QFETCH(QString, menu);
     QFETCH(QString, item);
+    QFETCH(bool, huge);
     LogIn();
     site_->ClearRequests();
-    site_->AddFault({.delayMs = 30000});
+    if (huge) {
+        site_->AddFault({.oversizeBytes = std::size_t{64} << 20, .bytesPerSecond = 256 * 1024});
+    } else {
+        site_->AddFault({.delayMs = 30000});
+    }
     ChoosePopupItem(list.toUtf8().constData(), menu.toUtf8().constData(),
                     item.toUtf8().constData());
     QTRY_VERIFY_WITH_TIMEOUT(!site_->Requests().empty(), 5000);

@@ -334,6 +334,55 @@ TEST_F(Win32WindowTest, ClosingDuringAnUpdate) {
     desk_.reset();
 }
 
+// Closing, with two WM_CLOSE posted as a double click on the close box does, while a worker
+// waits for a site that holds every page back: the transfers are aborted, so the close ends
+// long before the workers' grace, and the program's end does not wait for the site either.
+TEST_F(Win32WindowTest, ClosingWhileTheSiteHoldsItsPages) {
+    struct Case {
+        const char* name;
+        ListId list;
+        std::string_view item;
+    };
+    const Case cases[] = {
+        {"day update", kDayPage.shownList, kDayPage.updateItem.text},
+        {"week update", kWeekPage.shownList, kWeekPage.updateItem.text},
+        {"month update", kMonthPage.shownList, kMonthPage.updateItem.text},
+        {"quarter update", kQuarterPage.shownList, kQuarterPage.updateItem.text},
+        {"roster check", kRosterList, kRosterCheckItem.text},
+    };
+    const auto post = [](const char* path, std::string_view body) {
+        AllowTransfers();
+        const WebResponse reply = WebRequest(SiteAddress() + path, kPost, Text(body));
+        return reply.Answered() && reply.httpStatus == 200;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!window_) Start();
+        LogIn();
+        ASSERT_TRUE(post("/__test/faults", R"({"delayMs":30000})"));
+        Choose(c.list.name, std::string(c.item));
+        window_->Wait(300);  // the worker's first request is under way
+        PostMessageW(window_->Frame(), WM_CLOSE, 0, 0);
+        PostMessageW(window_->Frame(), WM_CLOSE, 0, 0);
+        const auto start = std::chrono::steady_clock::now();
+        window_->Wait(1);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(window_->Closed());
+        EXPECT_FALSE(IsWindow(window_->Frame()));
+        EXPECT_LT(took, std::chrono::milliseconds(kWorkerGrace))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        const auto end = std::chrono::steady_clock::now();
+        desk_.reset();
+        window_ = nullptr;
+        EXPECT_LT(std::chrono::steady_clock::now() - end, std::chrono::seconds(1));
+        EXPECT_TRUE(messages_.empty()) << messages_.front();
+        messages_.clear();
+        ASSERT_TRUE(post("/__test/faults/clear", ""));
+        ClearCookieStore();
+        std::filesystem::remove(folder_ / "settings.ini");  // the next login types afresh
+    }
+}
+
 TEST_F(Win32WindowTest, SettingsAreWrittenAtCloseAndReadAtStart) {
     Type(kAccountBox.name, "小明");
     SendMessageW(window_->Frame(), WM_CLOSE, 0, 0);

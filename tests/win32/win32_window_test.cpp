@@ -383,6 +383,38 @@ TEST_F(Win32WindowTest, ClosingWhileTheSiteHoldsItsPages) {
     }
 }
 
+// Nicknames as a hostile site may send them keep their characters through a list and a message
+// box: control characters, direction marks, a very long name, a character outside
+// the Basic Multilingual Plane. Bytes that are no GB18030 character come back as U+FFFD.
+TEST_F(Win32WindowTest, HostileNicknamesKeepTheirCharacters) {
+    struct Case {
+        const char* name;
+        Text nickname;
+        Text expected;
+    };
+    std::string longName;
+    for (int i = 0; i < 300; ++i) longName += "观";
+    const Case cases[] = {
+        {"escape", "a\x1b[31mb", "a\x1b[31mb"},
+        {"direction marks", Utf8ToAnsi("\u202Eabc\u200F观众"), Utf8ToAnsi("\u202Eabc\u200F观众")},
+        {"300 characters", Utf8ToAnsi(longName), Utf8ToAnsi(longName)},
+        {"outside the BMP", Utf8ToAnsi("A\U0001F600"), Utf8ToAnsi("A\U0001F600")},
+        {"no GB18030 character", "a\xFF\x81", "a" + Utf8ToAnsi("\uFFFD\uFFFD")},
+    };
+    ListView& list = window_->List(kDayPage.shownList);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.SetRows({{"x", c.nickname, "100"}});
+        EXPECT_EQ(list.Cell(0, 1), c.expected);
+        ASSERT_EQ(list.Rows().size(), 1u);
+        EXPECT_EQ(list.Rows()[0][1], c.expected);
+        window_->ShowMessage(c.nickname);
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_.front(), AnsiToUtf8(c.expected));
+        messages_.clear();
+    }
+}
+
 TEST_F(Win32WindowTest, SettingsAreWrittenAtCloseAndReadAtStart) {
     Type(kAccountBox.name, "小明");
     SendMessageW(window_->Frame(), WM_CLOSE, 0, 0);

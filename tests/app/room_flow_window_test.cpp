@@ -338,7 +338,8 @@ void RoomFlowWindowTest::closeWhileAFlowWaitsForTheSite() {
     LogIn();
     site_->ClearRequests();
     if (huge) {
-        site_->AddFault({.oversizeBytes = std::size_t{64} << 20, .bytesPerSecond = 256 * 1024});
+        site_->AddFault(
+            {.oversizeBytes = std::size_t{64} << 20, .bytesPerSecond = std::size_t{256} * 1024});
     } else {
         site_->AddFault({.delayMs = 30000});
     }

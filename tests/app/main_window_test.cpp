@@ -115,6 +115,8 @@ private slots:
     void comboSelection();
     void selectByTextIgnoresAsciiCaseOnly_data();
     void selectByTextIgnoresAsciiCaseOnly();
+    void hostileNicknamesKeepTheirCharacters_data();
+    void hostileNicknamesKeepTheirCharacters();
     void closeWhileWorkerWaits_data();
     void closeWhileWorkerWaits();
     void closeFromInsideAWorkersMessageBox();
@@ -900,6 +902,47 @@ void MainWindowTest::selectByTextIgnoresAsciiCaseOnly() {
     ComboBox& combo = letters.Combo(ComboBoxId("组合框"));
     QCOMPARE(combo.SelectByText(prefix.toStdString()), found);
     QCOMPARE(combo.SelectedIndex(), index);
+}
+
+// Nicknames as a hostile site may send them keep their characters through a list and a message
+// box: control characters, direction marks, a very long name, a character outside the Basic
+// Multilingual Plane. Bytes that are no GB18030 character come back as U+FFFD.
+void MainWindowTest::hostileNicknamesKeepTheirCharacters_data() {
+    QTest::addColumn<QByteArray>("nickname");  // as the site's page gave it, in GB18030
+    QTest::addColumn<QString>("shown");
+    QString longName;
+    for (int i = 0; i < 300; ++i) longName += QString::fromUtf8("观");
+    const auto gb = [](const char* utf8) { return QByteArray::fromStdString(Utf8ToAnsi(utf8)); };
+    QTest::newRow("escape") << QByteArray("a\x1b[31mb") << QString::fromUtf8("a\x1b[31mb");
+    QTest::newRow("direction marks")
+        << gb("\u202Eabc\u200F观众") << QString::fromUtf8("\u202Eabc\u200F观众");
+    QTest::newRow("300 characters") << gb(longName.toUtf8().constData()) << longName;
+    QTest::newRow("outside the BMP") << gb("A\U0001F600") << QString::fromUtf8("A\U0001F600");
+    QTest::newRow("no GB18030 character")
+        << QByteArray("a\xFF\x81") << QString::fromUtf8("a\uFFFD\uFFFD");
+}
+
+void MainWindowTest::hostileNicknamesKeepTheirCharacters() {
+    QFETCH(QByteArray, nickname);
+    QFETCH(QString, shown);
+    const Text expected = Utf8ToAnsi(shown.toUtf8().toStdString());
+    ListView& list = window_->List(ListId("超级列表框2"));
+    list.SetRows({{"x", nickname.toStdString(), "100"}});
+    QCOMPARE(Widget<QTreeWidget>("超级列表框2")->topLevelItem(0)->text(1), shown);
+    QCOMPARE(list.Cell(0, 1), expected);
+    QCOMPARE(list.Rows().at(0).at(1), expected);
+    QString boxText;
+    QTimer closer;
+    closer.setInterval(10);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        boxText = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    closer.start();
+    window_->ShowMessage(nickname.toStdString());
+    QCOMPARE(boxText, shown);
 }
 
 // --- Closing -----------------------------------------------------------------------------------

@@ -37,6 +37,8 @@ private slots:
     void logInRankGrantCheckAndRemove();
     void aListRewrittenUnderAnOpenMenu_data();
     void aListRewrittenUnderAnOpenMenu();
+    void closeWhileAFlowWaitsForTheSite_data();
+    void closeWhileAFlowWaitsForTheSite();
 
 private:
     template <class W>
@@ -93,7 +95,7 @@ void RoomFlowWindowTest::init() {
 
 void RoomFlowWindowTest::cleanup() {
     messageCloser_.stop();
-    window_->Frame().close();
+    if (desk_) window_->Frame().close();
     desk_.reset();
     site_.reset();
     std::filesystem::remove_all(settings_.parent_path());
@@ -294,6 +296,86 @@ void RoomFlowWindowTest::aListRewrittenUnderAnOpenMenu() {
         QCOMPARE(requests.back().target, std::string("/room/my/add_admin"));
         QVERIFY(requests.back().body.find("&nickname=%E8%A7%82%E4%BC%97%32") != std::string::npos);
     }
+}
+
+void RoomFlowWindowTest::closeWhileAFlowWaitsForTheSite_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("huge");  // a huge page sent slowly instead of a page held back
+    struct Case {
+        const char* name;
+        const char* list;
+        const char* menu;
+        const char* item;
+        bool huge;
+    };
+    const Case cases[] = {
+        {"day update, page held", "超级列表框2", "菜单", "更新排名", false},
+        {"week update, page held", "超级列表框4", "菜单2", "&更新排名", false},
+        {"month update, page held", "超级列表框6", "菜单3", "更&新排名", false},
+        {"quarter update, page held", "超级列表框8", "菜单4", "更新&排名", false},
+        {"roster check, page held", "超级列表框9", "cd5", "检查后宫", false},
+        {"week update, huge page", "超级列表框4", "菜单2", "&更新排名", true},
+        {"roster check, huge page", "超级列表框9", "cd5", "检查后宫", true},
+    };
+    for (const Case& c : cases) {
+        QTest::newRow(c.name) << QString::fromUtf8(c.list) << QString::fromUtf8(c.menu)
+                              << QString::fromUtf8(c.item) << c.huge;
+    }
+}
+
+// The owner closes the window (twice) while a flow's worker waits for a site that holds every
+// page for a long time, or sends a huge one slowly: the window closes within the workers' grace,
+// the program's end does not wait for the site either, and nothing is written or shown once the
+// window has closed. A close that waited out the grace would mean that the worker was never told to
+// stop.
+void RoomFlowWindowTest::closeWhileAFlowWaitsForTheSite() {
+    QFETCH(QString, list);
+    QFETCH(QString, menu);
+    QFETCH(QString, item);
+    QFETCH(bool, huge);
+    LogIn();
+    site_->ClearRequests();
+    if (huge) {
+        site_->AddFault(
+            {.oversizeBytes = std::size_t{64} << 20, .bytesPerSecond = std::size_t{256} * 1024});
+    } else {
+        site_->AddFault({.delayMs = 30000});
+    }
+    ChoosePopupItem(list.toUtf8().constData(), menu.toUtf8().constData(),
+                    item.toUtf8().constData());
+    QTRY_VERIFY_WITH_TIMEOUT(!site_->Requests().empty(), 5000);
+
+    QElapsedTimer clock;
+    clock.start();
+    window_->Frame().close();
+    // A second close, as a double click on the close box sends, finds nothing left to do.
+    window_->Frame().close();
+    const qint64 closeTook = clock.elapsed();
+    QVERIFY(window_->Closed());
+    // The transfers are aborted, so the worker ends long before its grace runs out.
+    QVERIFY2(closeTook < std::chrono::milliseconds(kWorkerGrace).count(),
+             qPrintable(QString::number(closeTook)));
+
+    const auto folder = settings_.parent_path();
+    const auto snapshot = [&] {
+        QStringList files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            files << QString::fromStdString(entry.path().filename().string()) +
+                         QString::number(entry.file_size());
+        }
+        files.sort();
+        return files;
+    };
+    QVERIFY(std::filesystem::exists(settings_));
+    const QStringList atClose = snapshot();
+    QTest::qWait(300);
+    clock.restart();
+    desk_.reset();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(snapshot(), atClose);
+    QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join("|")));
 }
 
 }  // namespace roomdesk

@@ -334,6 +334,87 @@ TEST_F(Win32WindowTest, ClosingDuringAnUpdate) {
     desk_.reset();
 }
 
+// Closing, with two WM_CLOSE posted as a double click on the close box does, while a worker
+// waits for a site that holds every page back: the transfers are aborted, so the close ends
+// long before the workers' grace, and the program's end does not wait for the site either.
+TEST_F(Win32WindowTest, ClosingWhileTheSiteHoldsItsPages) {
+    struct Case {
+        const char* name;
+        ListId list;
+        std::string_view item;
+    };
+    const Case cases[] = {
+        {"day update", kDayPage.shownList, kDayPage.updateItem.text},
+        {"week update", kWeekPage.shownList, kWeekPage.updateItem.text},
+        {"month update", kMonthPage.shownList, kMonthPage.updateItem.text},
+        {"quarter update", kQuarterPage.shownList, kQuarterPage.updateItem.text},
+        {"roster check", kRosterList, kRosterCheckItem.text},
+    };
+    const auto post = [](const char* path, std::string_view body) {
+        AllowTransfers();
+        const WebResponse reply = WebRequest(SiteAddress() + path, kPost, Text(body));
+        return reply.Answered() && reply.httpStatus == 200;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!window_) Start();
+        LogIn();
+        ASSERT_TRUE(post("/__test/faults", R"({"delayMs":30000})"));
+        Choose(c.list.name, std::string(c.item));
+        window_->Wait(300);  // the worker's first request is under way
+        PostMessageW(window_->Frame(), WM_CLOSE, 0, 0);
+        PostMessageW(window_->Frame(), WM_CLOSE, 0, 0);
+        const auto start = std::chrono::steady_clock::now();
+        window_->Wait(1);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(window_->Closed());
+        EXPECT_FALSE(IsWindow(window_->Frame()));
+        EXPECT_LT(took, std::chrono::milliseconds(kWorkerGrace))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        const auto end = std::chrono::steady_clock::now();
+        desk_.reset();
+        window_ = nullptr;
+        EXPECT_LT(std::chrono::steady_clock::now() - end, std::chrono::seconds(1));
+        EXPECT_TRUE(messages_.empty()) << messages_.front();
+        messages_.clear();
+        ASSERT_TRUE(post("/__test/faults/clear", ""));
+        ClearCookieStore();
+        std::filesystem::remove(folder_ / "settings.ini");  // the next login types afresh
+    }
+}
+
+// Nicknames as a hostile site may send them keep their characters through a list and a message
+// box: control characters, direction marks, a very long name, a character outside
+// the Basic Multilingual Plane. Bytes that are no GB18030 character come back as U+FFFD.
+TEST_F(Win32WindowTest, HostileNicknamesKeepTheirCharacters) {
+    struct Case {
+        const char* name;
+        Text nickname;
+        Text expected;
+    };
+    std::string longName;
+    for (int i = 0; i < 300; ++i) longName += "观";
+    const Case cases[] = {
+        {"escape", "a\x1b[31mb", "a\x1b[31mb"},
+        {"direction marks", Utf8ToAnsi("\u202Eabc\u200F观众"), Utf8ToAnsi("\u202Eabc\u200F观众")},
+        {"300 characters", Utf8ToAnsi(longName), Utf8ToAnsi(longName)},
+        {"outside the BMP", Utf8ToAnsi("A\U0001F600"), Utf8ToAnsi("A\U0001F600")},
+        {"no GB18030 character", "a\xFF\x81", "a" + Utf8ToAnsi("\uFFFD\uFFFD")},
+    };
+    ListView& list = window_->List(kDayPage.shownList);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.SetRows({{"x", c.nickname, "100"}});
+        EXPECT_EQ(list.Cell(0, 1), c.expected);
+        ASSERT_EQ(list.Rows().size(), 1u);
+        EXPECT_EQ(list.Rows()[0][1], c.expected);
+        window_->ShowMessage(c.nickname);
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_.front(), AnsiToUtf8(c.expected));
+        messages_.clear();
+    }
+}
+
 TEST_F(Win32WindowTest, SettingsAreWrittenAtCloseAndReadAtStart) {
     Type(kAccountBox.name, "小明");
     SendMessageW(window_->Frame(), WM_CLOSE, 0, 0);

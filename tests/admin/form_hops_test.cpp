@@ -98,7 +98,7 @@ TEST_F(FormHopsTest, NoStatusSendsAFormToAnotherSite) {
         const bool login = RawHttpServer::Target(request).starts_with("/member/login/");
         return RawReply{HttpReply("200 OK", "", login ? "{\"status\":0}" : "")};
     });
-    const std::string away = "http://localhost:" + std::to_string(elsewhere.Port());
+    const std::string away = elsewhere.Url("");
     int status = 0;
     FormSite site([&](const std::string& request) {
         return RawReply{HttpReply(std::to_string(status) + " Elsewhere",

@@ -45,7 +45,7 @@ TEST_F(RedirectHopsTest, EveryStatusWithALocationMeetsTheSameRules) {
         return RawReply{HttpReply(target.substr(6) + " Whatever",
                                   "Location: " + location + "\r\nSet-Cookie: hop=1\r\n", "")};
     });
-    const std::string away = "http://localhost:" + std::to_string(elsewhere.Port()) + "/take";
+    const std::string away = elsewhere.Url("") + "/take";
     enum Ends { kAnswer, kLanded, kElsewhere, kRefused, kOtherFailure };
     const struct {
         int status;
@@ -168,7 +168,7 @@ TEST_F(RedirectHopsTest, AFormLostOnItsConnectionIsSentOnce) {
 TEST_F(RedirectHopsTest, TheUserAndPasswordOfTheAddressStayOutOfTheHeaders) {
     RawHttpServer elsewhere(
         [](const std::string&) { return RawReply{HttpReply("200 OK", "", "picture")}; });
-    const std::string away = "http://localhost:" + std::to_string(elsewhere.Port()) + "/picture";
+    const std::string away = elsewhere.Url("") + "/picture";
     RawHttpServer site([&away](const std::string&) {
         return RawReply{HttpReply("302 Found", "Location: " + away + "\r\n", "")};
     });

@@ -56,7 +56,7 @@ std::string_view TextAfterSpace(std::string_view line) {
 }
 
 // libcurl hands over one whole header line per call. A status line starts a
-// new response (after a redirect or a proxy's CONNECT reply), so what came
+// new response (after a 1xx answer or a proxy's CONNECT reply), so what came
 // before it is forgotten.
 std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* user) {
     auto& received = *static_cast<Received*>(user);

@@ -236,6 +236,10 @@ TEST_F(LoginTest, AVerdictCompressedOrRedirectedElsewhere) {
         {"a 307 to another site",
          {.status = 307, .headers = {{"Location", elsewhere.BaseUrl() + "/member/login/ajax"}}},
          "网站将请求转向其他网站，已拒绝"},
+        // Not a redirect: the answer itself, which holds no verdict.
+        {"a 304 to another site",
+         {.status = 304, .headers = {{"Location", elsewhere.BaseUrl() + "/member/login/ajax"}}},
+         "网站返回错误（HTTP 304）"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // roomdesk-cli login, the session kept between runs, logout, and a site that cannot be reached.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -129,6 +130,22 @@ TEST_F(CliLoginTest, ASiteThatCannotBeReachedEndsEveryCommandWithThree) {
         EXPECT_NE(run.err.find("无法连接网站"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
+}
+
+TEST_F(CliLoginTest, ACaptchaOfGigabytesOfPixelsIsRefusedAtOnceUndecoded) {
+    site_.SetCaptchaSize(36000, 36000);
+    ScriptedConsole console;
+    const auto start = std::chrono::steady_clock::now();
+    const CliRun run = Run({"login", "--nickname", "demo", "--password", "demo123"}, console);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.code, 3);
+    EXPECT_EQ(run.err, "验证码图片过大（36000 × 36000 像素）\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(console.Prompts().empty());  // no captcha asked for
+    EXPECT_FALSE(fs::exists(Folder() / kCaptchaName));
+    EXPECT_FALSE(fs::exists(Jar()));
+    // Decoding it took 13 s and 3.8 GB.
+    EXPECT_LT(took, std::chrono::seconds(3));
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ deb-src http://src.example/debian bookworm main
 deb [arch=amd64 signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://proxy.example:3142/debian bookworm-updates main
 deb http://other.example/debian bookworm contrib
   deb [ trusted=yes ] http://proxy.example:3142/debian bookworm main contrib # the archive
-deb http://security.debian.org/debian-security bookworm-security main
+deb http://security.example/debian-security bookworm-security main
 X
 check one-line "http://proxy.example:3142/debian bookworm"
 

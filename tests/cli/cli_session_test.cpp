@@ -287,7 +287,7 @@ std::string Limits(pid_t pid, const std::string& name) {
         std::string soft;
         std::string hard;
         values >> soft >> hard;
-        return soft + " " + hard;
+        return soft.append(" ").append(hard);
     }
     return {};
 }

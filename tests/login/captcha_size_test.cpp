@@ -37,7 +37,7 @@ TEST(CaptchaSizeTest, TheHeaderAloneGivesTheSizeAndDecidesWhetherItIsDecoded) {
         {"cut within the height", PngHeader(120, 48).substr(0, 23), std::nullopt, false},
         {"only the signature", std::string(kSignature), std::nullopt, false},
         {"empty", "", std::nullopt, false},
-        {"a GIF", "GIF89a\x78\x00\x30\x00\xf0\x00\x00", std::nullopt, false},
+        {"a GIF", std::string("GIF89a\x78\x00\x30\x00\xf0\x00\x00", 13), std::nullopt, false},
         {"another chunk first",
          std::string(kSignature) + std::string("\0\0\0\x0dIDAT", 8) + PngHeader(120, 48).substr(16),
          std::nullopt, false},

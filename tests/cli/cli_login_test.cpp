@@ -163,5 +163,17 @@ TEST_F(CliLoginTest, TheUserAndPasswordOfTheSiteAddressAreNeitherSentOnNorShown)
     }
 }
 
+TEST_F(CliLoginTest, ACaptchaOfGigabytesOfPixelsIsRefusedAtOnceUndecoded) {
+    site_.SetCaptchaSize(36000, 36000);
+    ScriptedConsole console;
+    const CliRun run = Run({"login", "--nickname", "demo", "--password", "demo123"}, console);
+    EXPECT_EQ(run.code, 3);
+    EXPECT_EQ(run.err, "验证码图片过大（36000 × 36000 像素）\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(console.Prompts().empty());  // no captcha asked for
+    EXPECT_FALSE(fs::exists(Folder() / kCaptchaName));
+    EXPECT_FALSE(fs::exists(Jar()));
+}
+
 }  // namespace
 }  // namespace roomdesk::cli::testing

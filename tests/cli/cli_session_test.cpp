@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -14,6 +15,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -272,6 +275,55 @@ TEST_F(CliSessionTest, AStopAtThePasswordPromptLeavesTheTerminalEchoing) {
         EXPECT_TRUE(Echoes(command));
         ::close(command);
         ::close(terminal);
+    }
+}
+
+// The soft and the hard limit of /proc/<pid>/limits's line that starts with `name`.
+std::string Limits(pid_t pid, const std::string& name) {
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    for (std::string line; std::getline(limits, line);) {
+        if (!line.starts_with(name)) continue;
+        std::istringstream values(line.substr(name.size()));
+        std::string soft;
+        std::string hard;
+        values >> soft >> hard;
+        return soft.append(" ").append(hard);
+    }
+    return {};
+}
+
+TEST_F(CliSessionTest, ALoginWaitingForThePasswordCanWriteNoCoreFile) {
+    const fs::path program = Folder() / "roomdesk-cli";
+    fs::copy_file(ROOMDESK_CLI_PROGRAM, program);
+    int terminal = -1;
+    int command = -1;
+    ASSERT_EQ(::openpty(&terminal, &command, nullptr, nullptr, nullptr), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // As a shell's `ulimit -c unlimited` leaves it.
+        rlimit core{};
+        ::getrlimit(RLIMIT_CORE, &core);
+        core.rlim_cur = core.rlim_max;
+        ::setrlimit(RLIMIT_CORE, &core);
+        ::dup2(command, 0);
+        ::dup2(command, 1);
+        ::dup2(command, 2);
+        ::execl(program.c_str(), program.c_str(), "login", "--nickname", "demo", nullptr);
+        ::_exit(127);
+    }
+    ASSERT_TRUE(AwaitOutput(terminal, "Password: "));
+    const std::string core = Limits(pid, "Max core file size");
+    // Not dumpable, its /proc entries belong to root rather than to the user who runs it.
+    struct stat entry {};
+    ASSERT_EQ(::stat(("/proc/" + std::to_string(pid) + "/status").c_str(), &entry), 0);
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    ::close(command);
+    ::close(terminal);
+    EXPECT_EQ(core, "0 0");
+    if (::getuid() != 0) {
+        EXPECT_EQ(entry.st_uid, 0u);
     }
 }
 

@@ -5,8 +5,10 @@
 // are answered by a chooser and a shower injected into the window; the real TrackPopupMenu and
 // MessageBoxW are run once each. The site's address comes in ROOMDESK_TEST_SITE.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +29,7 @@
 #include "text/encoding.h"
 #include "web/web_request.h"
 #include "web/web_session.h"
+#include "win32/win32_controls.h"
 #include "win32/win32_desk.h"
 #include "win32/win32_text.h"
 #include "win32/windows_api.h"
@@ -783,6 +786,38 @@ TEST_F(Win32WindowTest, PicturesOfThePages) {
     picture("administrators.bmp");
     SelectTab(kMainTabs.name, 0);
     picture("settings.bmp");
+}
+
+// A white PNG of `width` x `height` grey pixels.
+std::string WhitePng(std::uint32_t width, std::uint32_t height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_GRAY;
+    const std::string pixels(std::size_t{width} * height, '\xFF');
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    std::string png(size, '\0');
+    png_image_write_to_memory(&image, png.data(), &size, 0, pixels.data(), 0, nullptr);
+    png.resize(size);
+    return png;
+}
+
+TEST(Win32PictureTest, APictureLargerThanACaptchaCanBeIsNotDecoded) {
+    const struct {
+        std::uint32_t width;
+        std::uint32_t height;
+        bool decoded;
+    } cases[] = {{120, 48, true}, {1000, 1000, true}, {1001, 4, false}, {4, 1001, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const std::string png = WhitePng(c.width, c.height);
+        ASSERT_FALSE(png.empty());
+        HBITMAP bitmap = DecodePng(png);
+        EXPECT_EQ(bitmap != nullptr, c.decoded);
+        if (bitmap) DeleteObject(bitmap);
+    }
 }
 
 }  // namespace

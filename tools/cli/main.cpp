@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/cli_app.h"
+#include "process/crash_dumps.h"
 #include "settings/settings_path.h"
 #include "web/web_session.h"
 
@@ -39,6 +40,7 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    roomdesk::DisableCrashDumps();
     roomdesk::InitWeb();
     roomdesk::cli::TerminalConsole console;
     return roomdesk::cli::RunCli(Arguments(argc, argv), console, roomdesk::SettingsPath());

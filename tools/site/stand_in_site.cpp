@@ -467,6 +467,9 @@ void StandInSite::SetPage(std::string pathAndQuery, std::string body) {
 }
 void StandInSite::ClearPages() { impl_->state.ClearPages(); }
 void StandInSite::SetLoggedOutForm(LoggedOutForm form) { impl_->state.SetLoggedOutForm(form); }
+void StandInSite::SetCaptchaSize(std::uint32_t width, std::uint32_t height) {
+    impl_->state.SetCaptchaSize(width, height);
+}
 void StandInSite::EndAllSessions() { impl_->state.EndAllSessions(); }
 
 std::string ClosedSiteAddress() {

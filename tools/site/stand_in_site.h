@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,6 +108,9 @@ public:
 
     // How member pages and forms answer a visitor who is not logged in.
     void SetLoggedOutForm(LoggedOutForm form);
+    // Captchas of another size than the usual 120 x 48: blank pictures of `width` x `height`,
+    // the digits still remembered; 120 x 48 draws them again.
+    void SetCaptchaSize(std::uint32_t width, std::uint32_t height);
     // Ends every session at once, as the site does after a while: each logged-in visitor gets
     // the logged-out answer from now on, until it logs in again.
     void EndAllSessions();

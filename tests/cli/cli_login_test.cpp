@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "cli/cli_files.h"
 #include "cli_test_support.h"
 #include "settings/atomic_file.h"
+#include "settings/program_files.h"
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
 #include "text/encoding.h"

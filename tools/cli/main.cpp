@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "cli/cli_app.h"
-#include "settings/settings_path.h"
+#include "settings/program_files.h"
 #include "web/web_session.h"
 
 #ifdef _WIN32
@@ -41,5 +41,5 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 int main(int argc, char** argv) {
     roomdesk::InitWeb();
     roomdesk::cli::TerminalConsole console;
-    return roomdesk::cli::RunCli(Arguments(argc, argv), console, roomdesk::SettingsPath());
+    return roomdesk::cli::RunCli(Arguments(argc, argv), console, roomdesk::ChooseProgramFiles());
 }

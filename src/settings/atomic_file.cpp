@@ -275,15 +275,11 @@ int Append(const std::filesystem::path& path, std::string_view data, bool onNewL
     if (!CreateMissingFolders(path.parent_path())) return errno ? errno : EACCES;
     const int fd = OpenNoFollow(path, O_RDWR | O_APPEND | O_CREAT | kNoWait | kCloseOnExec, 0600);
     if (fd < 0) return errno;
-    int error = 0;
     FileStatus status{};
-    if (StatusOf(fd, status) != 0) {
-        error = errno;
-    } else if (!IsRegular(status)) {
-        error = EINVAL;
-    } else if (MakeOwnerOnly(fd) != 0) {
-        error = errno;
-    }
+    int error = 0;
+    if (StatusOf(fd, status) != 0) error = errno;
+    if (error == 0 && !IsRegular(status)) error = EINVAL;
+    if (error == 0 && MakeOwnerOnly(fd) != 0) error = errno;
     // A last line cut short (a crash, a full disk) is ended first, so the new line stays a line
     // of its own. Writes go to the end whatever the position the check left.
     if (error == 0 && onNewLine && EndsMidLine(fd) && !WriteAll(fd, "\n")) error = errno;

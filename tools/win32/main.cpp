@@ -1,6 +1,7 @@
 // roomdesk for Windows: the room owner's desk in a Win32 window. Nothing is read from the command
 // line or the environment.
 #include "shell/shell_config.h"
+#include "shell/web_config.h"
 #include "web/web_session.h"
 #include "win32/win32_desk.h"
 #include "win32/windows_api.h"
@@ -10,7 +11,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                                         ICC_TAB_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     roomdesk::InitWeb();
-    roomdesk::Win32Desk desk(roomdesk::DefaultShellConfig());
+    const roomdesk::ShellConfig config = roomdesk::DefaultShellConfig();
+    // The proxy and the time-outs the settings file names, as the Qt window takes them.
+    roomdesk::SetWebSettings(roomdesk::WebSettingsFrom(config.files.settings));
+    roomdesk::Win32Desk desk(config);
     desk.Window().Show();
     desk.Window().RunMessageLoop();
     return 0;

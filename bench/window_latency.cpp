@@ -133,7 +133,9 @@ int Run(int rows) {
     const std::filesystem::path settings =
         std::filesystem::temp_directory_path() /
         ("roomdesk-window-latency-" + std::to_string(::getpid()) + ".ini");
-    Desk desk(ShellConfig{settings, site.BaseUrl()});
+    ProgramFiles files = ProgramFilesIn(settings.parent_path());
+    files.settings = settings;
+    Desk desk(ShellConfig{files, site.BaseUrl()});
     QtWindow& window = desk.Window();
     window.Show();
 

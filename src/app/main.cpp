@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     roomdesk::InitWeb();
     QApplication app(argc, argv);
     const roomdesk::ShellConfig config = roomdesk::DefaultShellConfig();
-    roomdesk::SetWebSettings(roomdesk::WebSettingsFrom(config.settingsPath));
+    roomdesk::SetWebSettings(roomdesk::WebSettingsFrom(config.files.settings));
     roomdesk::Desk desk(config);
     desk.Window().Show();
     const roomdesk::StopSignals stopSignals(desk.Window().Frame());

@@ -58,7 +58,7 @@ std::optional<int> Unanswered(Console& console, const AdminAttempt& attempt) {
 }  // namespace
 
 int RunAdmins(CliContext& context, RecordFormat format) {
-    if (!ResumeSession(context)) return kLoggedOut;
+    if (const auto end = ResumeOrEnd(context)) return *end;
     const RosterOutcome outcome = CheckRoster(context.baseAddress, context.pagesInFlight);
     KeepSession(context);
     if (outcome.end == RosterEnd::kLoggedOut) {
@@ -85,7 +85,7 @@ int RunAdmins(CliContext& context, RecordFormat format) {
 }
 
 int RunGrant(CliContext& context, const std::string& nickname, bool yes) {
-    if (!ResumeSession(context)) return kLoggedOut;
+    if (const auto end = ResumeOrEnd(context)) return *end;
     if (const auto refused = Unconfirmed(context.console, yes,
                                          "Make " + nickname + " an administrator of the room?")) {
         return *refused;
@@ -105,7 +105,7 @@ int RunGrant(CliContext& context, const std::string& nickname, bool yes) {
 }
 
 int RunRemove(CliContext& context, const std::string& uid, bool yes) {
-    if (!ResumeSession(context)) return kLoggedOut;
+    if (const auto end = ResumeOrEnd(context)) return *end;
     if (const auto refused =
             Unconfirmed(context.console, yes, "Remove the administrator with uid " + uid + "?")) {
         return *refused;

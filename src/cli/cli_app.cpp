@@ -9,9 +9,9 @@
 #include "cli/login_command.h"
 #include "cli/rank_command.h"
 #include "pager/pager.h"
+#include "settings/program_files.h"
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
-#include "settings/settings_path.h"
 #include "shell/shell_config.h"
 #include "shell/web_config.h"
 
@@ -66,14 +66,16 @@ int RunAudit(CliContext& context, RecordFormat format) {
                       << (reading.unreadableLines == 1 ? " " : "s ") << where << ")" << std::endl;
     }
     if (reading.failed) {
-        console.Err() << "roomdesk-cli: cannot read " << PathText(context.files.audit) << std::endl;
+        console.Err() << "roomdesk-cli: cannot read " << PathText(context.files.audit)
+                      << (reading.refused ? ": not a regular file of at most 64 MiB" : "")
+                      << std::endl;
         return kUnreachable;
     }
     return kDone;
 }
 
 int RunLogout(CliContext& context) {
-    switch (ForgetSession(context.files.cookieJar)) {
+    switch (ForgetSession(context.files)) {
         case JarForget::kForgotten:
             context.console.Err() << "Logged out." << std::endl;
             return kDone;
@@ -89,7 +91,8 @@ int RunLogout(CliContext& context) {
 }
 
 int RunCommandLine(const std::vector<std::string>& args, Console& console,
-                   const std::filesystem::path& settingsPath) {
+                   const ProgramFiles& files) {
+    const std::filesystem::path& settingsPath = files.settings;
     CLI::App app(
         "roomdesk-cli: the room owner's desk on the command line: log in, rankings, "
         "room administrators and their audit trail.",
@@ -167,10 +170,16 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console,
         return code == 0 ? kDone : kUsage;
     }
 
+    if (!SettingsFileReadable(settingsPath)) {
+        console.Err() << "roomdesk-cli: cannot read the settings file " << PathText(settingsPath)
+                      << ": not a regular file of at most 1 MiB that this user may read"
+                      << std::endl;
+        return kUnreachable;
+    }
     SetWebSettings(WebSettingsFrom(settingsPath));
     CliContext context{
         console,
-        CliFilesBeside(settingsPath),
+        files,
         SiteAddress(site, settingsPath),
         PagesInFlightOf(ReadSetting(settingsPath, kSettingsSection, kPagesInFlightKey)),
         false,
@@ -191,9 +200,8 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console,
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, Console& console,
-           const std::filesystem::path& settingsPath) {
-    const int code = RunCommandLine(args, console, settingsPath);
+int RunCli(const std::vector<std::string>& args, Console& console, const ProgramFiles& files) {
+    const int code = RunCommandLine(args, console, files);
     // Records that never reached standard output (closed, a full disk) are no success. A command
     // that failed has said why already and wrote nothing there.
     if (code != kDone || console.Out().flush()) return code;

@@ -12,19 +12,17 @@
 // UTF-8. Exit codes: see ExitCode (cli_context.h).
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli/console.h"
+#include "settings/program_files.h"
 
 namespace roomdesk::cli {
 
-// Runs one command line (`args` without the program's name) with the settings file at
-// `settingsPath`, beside which the cookie jar, the audit trail and the captcha picture live.
-// The site's address is --site, else the settings file's "站点", else the stand-in site's
-// default. Gives the exit code.
-int RunCli(const std::vector<std::string>& args, Console& console,
-           const std::filesystem::path& settingsPath);
+// Runs one command line (`args` without the program's name) with the program's `files` (the
+// settings file, the cookie jar, the audit trail, the captcha picture). The site's address is
+// --site, else the settings file's "站点", else the stand-in site's default. Gives the exit code.
+int RunCli(const std::vector<std::string>& args, Console& console, const ProgramFiles& files);
 
 }  // namespace roomdesk::cli

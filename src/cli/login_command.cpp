@@ -5,9 +5,9 @@
 #include "form/main_window_layout.h"
 #include "login/login.h"
 #include "settings/atomic_file.h"
+#include "settings/program_files.h"
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
-#include "settings/settings_path.h"
 #include "text/encoding.h"
 #include "web/web_session.h"
 
@@ -118,7 +118,7 @@ int RunLogin(CliContext& context, const LoginOptions& options) {
                       << std::endl;
     }
     if (verdict != LoginVerdict::kLoggedIn) return ExitCodeOf(verdict);
-    if (!ReplaceSession(context.files.cookieJar)) {
+    if (!ReplaceSession(context.files)) {
         console.Err() << "roomdesk-cli: logged in, but cannot save the session to "
                       << PathText(context.files.cookieJar) << std::endl;
         return kUnreachable;

@@ -51,7 +51,7 @@ const RankPeriod* PeriodNamed(std::string_view name) {
 int RunRank(CliContext& context, const RankPeriod& period, std::optional<int> limit,
             RecordFormat format, bool partial) {
     Console& console = context.console;
-    if (!ResumeSession(context)) return kLoggedOut;
+    if (const auto end = ResumeOrEnd(context)) return *end;
     const std::unique_ptr<HeadlessWindow> window = SiteWindow(console);
     std::optional<RankOutcome> outcome;
     {

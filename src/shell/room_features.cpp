@@ -23,7 +23,7 @@ private:
 class AdministratorsFeature : public Feature {
 public:
     AdministratorsFeature(Window& window, const ShellConfig& config)
-        : audit_(AuditPathBeside(config.settingsPath)),
+        : audit_(config.files.audit),
           administrators_(window, config.baseAddress, config.pagesInFlight, audit_.Recorder()) {}
     void InstallHandlers(Window&) override { administrators_.Install(); }
     std::vector<WorkerHandle> Workers() const override { return {administrators_.RosterWorker()}; }

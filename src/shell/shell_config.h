@@ -1,10 +1,10 @@
-// What the application shell is started with: where the settings file is and where the site is.
+// What the application shell is started with: where the program's files are and where the site is.
 #pragma once
 
-#include <filesystem>
 #include <string_view>
 
 #include "pager/pager.h"
+#include "settings/program_files.h"
 #include "text/text_ops.h"
 
 namespace roomdesk {
@@ -14,13 +14,13 @@ namespace roomdesk {
 inline constexpr std::string_view kDefaultSiteAddress = "http://127.0.0.1:8650";
 
 struct ShellConfig {
-    std::filesystem::path settingsPath;
+    ProgramFiles files;                         // the settings file and the audit trail among them
     Text baseAddress;                           // without a trailing "/"
     int pagesInFlight = kDefaultPagesInFlight;  // pages of an update or a check asked for at once
 };
 
-// The settings file of this process (SettingsPath()), the site address it names, or
-// kDefaultSiteAddress, and the pages in flight it names (key "并发"), or 4.
+// The program's files of this process (ChooseProgramFiles()), the site address its settings name,
+// or kDefaultSiteAddress, and the pages in flight it names (key "并发"), or 4.
 ShellConfig DefaultShellConfig();
 
 }  // namespace roomdesk

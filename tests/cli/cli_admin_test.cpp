@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_files.h"
 #include "cli_test_support.h"
+#include "settings/program_files.h"
 
 namespace roomdesk::cli::testing {
 namespace {

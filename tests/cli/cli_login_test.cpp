@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_files.h"
 #include "cli_test_support.h"
 #include "settings/atomic_file.h"
+#include "settings/program_files.h"
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
 #include "text/encoding.h"

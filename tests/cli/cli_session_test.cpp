@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "cli/cli_files.h"
 #include "cli_test_support.h"
 #include "settings/atomic_file.h"
+#include "settings/program_files.h"
 
 extern char** environ;
 

@@ -73,7 +73,7 @@ protected:
     void Start() {
         desk_.reset();
         desk_ =
-            std::make_unique<Win32Desk>(ShellConfig{folder_ / "settings.ini", Text(SiteAddress())});
+            std::make_unique<Win32Desk>(ShellConfig{ProgramFilesIn(folder_), Text(SiteAddress())});
         window_ = &desk_->Window();
         window_->SetMessageBoxShower(
             [this](HWND, const std::wstring& text, const std::wstring& caption) {

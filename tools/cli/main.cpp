@@ -4,7 +4,7 @@
 
 #include "cli/cli_app.h"
 #include "process/crash_dumps.h"
-#include "settings/settings_path.h"
+#include "settings/program_files.h"
 #include "web/web_session.h"
 
 #ifdef _WIN32
@@ -43,5 +43,5 @@ int main(int argc, char** argv) {
     roomdesk::DisableCrashDumps();
     roomdesk::InitWeb();
     roomdesk::cli::TerminalConsole console;
-    return roomdesk::cli::RunCli(Arguments(argc, argv), console, roomdesk::SettingsPath());
+    return roomdesk::cli::RunCli(Arguments(argc, argv), console, roomdesk::ChooseProgramFiles());
 }

@@ -49,7 +49,9 @@ bool Run(const Text& site, const std::filesystem::path& output) {
     std::filesystem::create_directories(output);
     const std::filesystem::path settings = output / "demo-settings.ini";
     std::filesystem::remove(settings);
-    Desk desk(ShellConfig{settings, site});
+    ProgramFiles files = ProgramFilesIn(output);
+    files.settings = settings;
+    Desk desk(ShellConfig{files, site});
     QtWindow& window = desk.Window();
     window.Show();
 

@@ -2,6 +2,7 @@
 // line or the environment.
 #include "process/crash_dumps.h"
 #include "shell/shell_config.h"
+#include "shell/web_config.h"
 #include "web/web_session.h"
 #include "win32/win32_desk.h"
 #include "win32/windows_api.h"
@@ -12,7 +13,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                                         ICC_TAB_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     roomdesk::InitWeb();
-    roomdesk::Win32Desk desk(roomdesk::DefaultShellConfig());
+    const roomdesk::ShellConfig config = roomdesk::DefaultShellConfig();
+    // The proxy and the time-outs the settings file names, as the Qt window takes them.
+    roomdesk::SetWebSettings(roomdesk::WebSettingsFrom(config.files.settings));
+    roomdesk::Win32Desk desk(config);
     desk.Window().Show();
     desk.Window().RunMessageLoop();
     return 0;

@@ -254,7 +254,7 @@ std::shared_ptr<const Text> RankUpdates::CurrentPage(const RankPeriod& period) c
 int RankUpdates::ListGiftRows(const Text& pageText, int page, GiftTally& tally,
                               RankOutcome& outcome) {
     const int count =
-        ForEachGiftRow(pageText, [&tally](Text nickname) { return tally.Add(nickname); });
+        ForEachGiftRow(pageText, [&tally](const Text& nickname) { return tally.Add(nickname); });
     if (tally.OverBudget() && !outcome.failure) {
         outcome.failure = PageFailure{.page = page,
                                       .kind = WebFailure::kNone,

@@ -59,6 +59,7 @@ protected:
         launcher.push_back(program.string());
         std::string path = launcher.front();
         std::vector<char*> argv;
+        argv.reserve(launcher.size() + args.size() + 1);
         for (std::string& arg : launcher) argv.push_back(arg.data());
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);

@@ -58,6 +58,7 @@ TEST(GiftTallyTest, MergingTheTalliedRowsGivesWhatMergingEveryGiftGives) {
     }
     std::mt19937 random(7);
     std::vector<Text> many;
+    many.reserve(20000);
     for (int i = 0; i < 20000; ++i) many.push_back("v" + std::to_string(random() % 3000));
     ExpectMergedAlike(many);
 }

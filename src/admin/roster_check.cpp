@@ -1,5 +1,6 @@
 #include "admin/roster_check.h"
 
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -72,8 +73,10 @@ Text RosterEndText(const RosterOutcome& outcome) {
 
 RosterOutcome CheckRoster(std::string_view baseAddress, int pagesInFlight,
                           const std::stop_token& stop,
-                          const std::function<void(std::vector<ListView::Row>)>& onRows) {
+                          const std::function<void(std::vector<ListView::Row>)>& onRows,
+                          std::chrono::milliseconds retryWaits) {
     const Text base(baseAddress);
+    const auto retries = std::make_shared<RetryBudget>(retryWaits);
     RosterOutcome outcome;
     auto ended = [&outcome](RosterEnd end) {
         outcome.end = end;
@@ -82,7 +85,7 @@ RosterOutcome CheckRoster(std::string_view baseAddress, int pagesInFlight,
 
     // Page 1 is read once for the count alone and again as the first page of rows. Without the
     // count nothing can be read, so a failure here ends the check.
-    RosterPage first = RosterPageOf(ReadPage(PageUrl(base, 1), stop));
+    RosterPage first = RosterPageOf(ReadPage(PageUrl(base, 1), stop, retries));
     if (stop.stop_requested()) return ended(RosterEnd::kStopped);
     if (first.loggedOut) return ended(RosterEnd::kLoggedOut);
     if (first.failure) {
@@ -96,6 +99,7 @@ RosterOutcome CheckRoster(std::string_view baseAddress, int pagesInFlight,
         WebRequestArgs& request = requests[static_cast<std::size_t>(page - 1)];
         request.url = PageUrl(base, page);
         request.retryPage = true;
+        request.retryBudget = retries;
     }
     // The first logged-out answer stops the pages in flight and asks for no more.
     std::stop_source pagesStop;

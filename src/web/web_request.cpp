@@ -510,7 +510,9 @@ namespace {
 std::optional<std::chrono::milliseconds> RetryWait(const WebRequestArgs& args,
                                                    const WebResponse& response, int retriesDone) {
     if (!args.retryPage || EffectiveMethod(args.method) != kGet) return std::nullopt;
-    return PageRetryWait(response, retriesDone);
+    const std::optional<std::chrono::milliseconds> wait = PageRetryWait(response, retriesDone);
+    if (wait && args.retryBudget && !args.retryBudget->Take(*wait)) return std::nullopt;
+    return wait;
 }
 
 // Waits for `wait`; false when the transfers were stopped meanwhile.
@@ -591,10 +593,12 @@ WebResponse WebRequest(std::string_view url, int method, std::string_view formTe
     return WebRequest(args);
 }
 
-WebResponse ReadPage(std::string_view url, std::stop_token stop) {
+WebResponse ReadPage(std::string_view url, std::stop_token stop,
+                     std::shared_ptr<RetryBudget> retries) {
     WebRequestArgs args;
     args.url = Text(url);
     args.retryPage = true;
+    args.retryBudget = std::move(retries);
     args.stop = std::move(stop);
     return WebRequest(args);
 }

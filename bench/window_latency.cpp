@@ -169,7 +169,7 @@ int Run(int rows) {
     const Text done = Utf8ToAnsi(kWeekPeriod.endStatus);
     const auto start = Clock::now();
     probe.Start();
-    TriggerItem(window, kWeekPage.updateItem);
+    TriggerItem(window, kWeekPeriod.page.updateItem);
     const bool ended =
         ServeUntil([&] { return window.Status(kRankStatusBar).GetText() == done; }, 600);
     probe.Stop();

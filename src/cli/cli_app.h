@@ -9,7 +9,8 @@
 //   roomdesk-cli logout
 //
 // F is table, csv or json. Data goes to standard output, messages to standard error, both in
-// UTF-8. Exit codes: see ExitCode (cli_context.h).
+// UTF-8. Exit codes: see ExitCode (cli_context.h). Each command is a class (command.h) listed in
+// command_registry.h; this file holds the program's own options and dispatches.
 #pragma once
 
 #include <string>

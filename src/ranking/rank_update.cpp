@@ -32,11 +32,11 @@ RankUpdates::~RankUpdates() {
 }
 
 RankUpdates::PeriodState& RankUpdates::State(const RankPeriod& period) {
-    return states_[static_cast<std::size_t>(period.seltype - 1)];
+    return states_[PeriodIndex(period)];
 }
 
 const RankUpdates::PeriodState& RankUpdates::State(const RankPeriod& period) const {
-    return states_[static_cast<std::size_t>(period.seltype - 1)];
+    return states_[PeriodIndex(period)];
 }
 
 bool RankUpdates::Busy(const RankPeriod& period) const {

@@ -157,7 +157,7 @@ private:
     const Text baseAddress_;
     const TodayFunction today_;
     const int pagesInFlight_;
-    std::array<PeriodState, std::size(kRankPeriods)> states_;
+    std::array<PeriodState, kPeriodCount> states_;
     PageProgress progress_;
     UpdateBudget budget_;
     std::chrono::milliseconds retryWaits_ = kRetryWaitBudget;

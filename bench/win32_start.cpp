@@ -7,7 +7,7 @@
 // SITE is the base address of a stand-in site started with --test (scripts/windows-test.sh starts
 // one), whose request log gives the time each request reached it, by the system's clock. Each run
 // is a fresh process started by CreateProcessW; the time runs from just before that call to the
-// site's time of the process's captcha request. The process is then closed as its close box does.
+// site's time of the process's captcha request. The process is then ended.
 // roomdesk.exe runs from a copy in a folder of its own, beside a settings file that names the
 // site. One unmeasured run of each program first, then RUNS (default 5) of each, in turns.
 #include <windows.h>
@@ -35,7 +35,7 @@ constexpr double kGoalRatio = 2.5;
 // The site's captcha picture, as the login asks for it.
 constexpr std::string_view kCaptchaPath = "/member/login/captcha";
 constexpr DWORD kRequestWaitMs = 10000;
-constexpr DWORD kCloseWaitMs = 5000;
+constexpr DWORD kEndWaitMs = 5000;
 constexpr int kLogPollMs = 20;
 
 // Microseconds since 1970 by the system's clock, as the site's log gives them.
@@ -61,14 +61,7 @@ std::optional<std::int64_t> CaptchaRequestUs(const std::string& site) {
     return std::nullopt;
 }
 
-BOOL CALLBACK CloseWindowOf(HWND hwnd, LPARAM processId) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(hwnd, &owner);
-    if (owner == static_cast<DWORD>(processId)) PostMessageW(hwnd, WM_CLOSE, 0, 0);
-    return TRUE;
-}
-
-// Starts `commandLine`, waits for its captcha request to reach the site and closes it again.
+// Starts `commandLine`, waits for its captcha request to reach the site and ends it again.
 // Gives the seconds from the start to that request, or -1 when none came.
 double MeasureOnce(const std::string& site, std::wstring commandLine) {
     WebRequest(site + "/__test/requests/clear", kPost);
@@ -88,11 +81,10 @@ double MeasureOnce(const std::string& site, std::wstring commandLine) {
         Sleep(kLogPollMs);
         requestUs = CaptchaRequestUs(site);
     }
-    EnumWindows(CloseWindowOf, static_cast<LPARAM>(process.dwProcessId));
-    if (WaitForSingleObject(process.hProcess, kCloseWaitMs) != WAIT_OBJECT_0) {
-        TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, kCloseWaitMs);
-    }
+    // Only the start is measured: the process is ended at once, not closed, which for roomdesk.exe
+    // would take its close's time too.
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, kEndWaitMs);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return requestUs ? static_cast<double>(*requestUs - startUs) / 1e6 : -1;

@@ -55,14 +55,45 @@ std::string CertFileText() {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The three functions of crypt32.dll that read a store. The DLL is loaded when the authorities
+// are first read, not with the program: under Wine loading it is a good part of the window's
+// start, which needs no authority.
+struct StoreFunctions {
+    decltype(&CertOpenSystemStoreW) open = nullptr;
+    decltype(&CertEnumCertificatesInStore) next = nullptr;
+    decltype(&CertCloseStore) close = nullptr;
+
+    bool Loaded() const { return open != nullptr && next != nullptr && close != nullptr; }
+};
+
+template <typename Function>
+void Find(HMODULE module, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+const StoreFunctions& Crypt32() {
+    static const StoreFunctions functions = [] {
+        StoreFunctions found;
+        if (HMODULE module =
+                LoadLibraryExW(L"crypt32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+            Find(module, "CertOpenSystemStoreW", found.open);
+            Find(module, "CertEnumCertificatesInStore", found.next);
+            Find(module, "CertCloseStore", found.close);
+        }
+        return found;
+    }();
+    return functions;
+}
+
 }  // namespace
 
 std::string CertificatesPem(void* store) {
     std::string pem;
+    const StoreFunctions& crypt32 = Crypt32();
+    if (!crypt32.Loaded()) return pem;
     const CERT_CONTEXT* certificate = nullptr;
     // Each call frees the context it is given and gives the next one.
-    while ((certificate = CertEnumCertificatesInStore(static_cast<HCERTSTORE>(store),
-                                                      certificate)) != nullptr) {
+    while ((certificate = crypt32.next(static_cast<HCERTSTORE>(store), certificate)) != nullptr) {
         if (certificate->dwCertEncodingType & X509_ASN_ENCODING) pem += PemBlock(*certificate);
     }
     return pem;
@@ -71,9 +102,10 @@ std::string CertificatesPem(void* store) {
 const std::string& TrustedAuthoritiesPem() {
     static const std::string* const pem = [] {
         auto* text = new std::string;
-        if (HCERTSTORE store = CertOpenSystemStoreW(0, L"ROOT")) {
+        const StoreFunctions& crypt32 = Crypt32();
+        if (HCERTSTORE store = crypt32.Loaded() ? crypt32.open(0, L"ROOT") : nullptr) {
             *text = CertificatesPem(store);
-            CertCloseStore(store, 0);
+            crypt32.close(store, 0);
         }
         std::string extra = CertFileText();
         if (!extra.empty()) {

@@ -12,9 +12,12 @@
 #    stand-in site, on an Xvfb display, with the fonts that show Chinese under Wine set up; then
 #    the Qt window of build/ (offscreen) and the Win32 window through the same flows, each against
 #    a fresh site with the same data, and their transcripts compared;
-# 5. the installer (roomdesk-setup.exe) installed silently, the installed window started and
+# 5. the Win32 window's start: from the process's start to the site seeing its captcha request,
+#    roomdesk.exe against a bare Win32 window that fetches the same picture with WinHTTP
+#    (bench/win32_start.cpp), five runs of each, printed;
+# 6. the installer (roomdesk-setup.exe) installed silently, the installed window started and
 #    closed, the installed CLI's --help, and a silent uninstall that leaves only the user's files;
-# 6. the size of each Windows executable and the DLLs it imports, which must all be Windows' own.
+# 7. the size of each Windows executable and the DLLs it imports, which must all be Windows' own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -43,8 +46,9 @@ fail() {
   exit 1
 }
 
-for f in "$win/tools/cli/roomdesk-cli.exe" "$linux/tools/cli/roomdesk-cli" \
-  "$linux/tools/site/roomdesk-site" "$linux/tests/app/room_flows_transcript"; do
+for f in "$win/tools/cli/roomdesk-cli.exe" "$win/bench/win32_start.exe" \
+  "$linux/tools/cli/roomdesk-cli" "$linux/tools/site/roomdesk-site" \
+  "$linux/tests/app/room_flows_transcript"; do
   [[ -x $f ]] || fail "missing $f (run scripts/windows-build.sh and scripts/test.sh first)"
 done
 
@@ -346,6 +350,13 @@ cp "$work/flows-qt.txt" "$work/flows-win32.txt" "$win/window-compare/"
 echo "== diff of the Qt and Win32 windows' transcripts (empty when equal):"
 diff "$work/flows-qt.txt" "$work/flows-win32.txt" || fail "the Win32 window differs from the Qt window"
 echo "== (end of diff) equal, in $((SECONDS - start)) s"
+
+start=$SECONDS
+echo "== the Win32 window's start, against a bare Win32 window, under Wine"
+start_site
+wine "$win/bench/win32_start.exe" "$address" "$(winepath -w "$win/tools/win32/roomdesk.exe")" ||
+  fail "the start of the Win32 windows was not measured"
+echo "== start measured in $((SECONDS - start)) s"
 
 start=$SECONDS
 echo "== the installer under Wine"

@@ -10,8 +10,7 @@ bool SetTlsOptions(CURL* easy) {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
 #ifdef _WIN32
-    // The system's roots and the file's authorities go in as one blob, which libcurl prefers
-    // over CURLOPT_CAINFO.
+    // The system's roots and the file's authorities go to each TLS connection as it is set up.
     return UseTrustedAuthorities(easy);
 #else
     const char* authorities = std::getenv(kCertificateFileVariable);

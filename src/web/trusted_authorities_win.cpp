@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <wincrypt.h>
 // clang-format on
+#include <mbedtls/ssl.h>
+#include <mbedtls/x509_crt.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -53,14 +55,45 @@ std::string CertFileText() {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The three functions of crypt32.dll that read a store. The DLL is loaded when the authorities
+// are first read, not with the program: under Wine loading it is a good part of the window's
+// start, which needs no authority.
+struct StoreFunctions {
+    decltype(&CertOpenSystemStoreW) open = nullptr;
+    decltype(&CertEnumCertificatesInStore) next = nullptr;
+    decltype(&CertCloseStore) close = nullptr;
+
+    bool Loaded() const { return open != nullptr && next != nullptr && close != nullptr; }
+};
+
+template <typename Function>
+void Find(HMODULE module, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+const StoreFunctions& Crypt32() {
+    static const StoreFunctions functions = [] {
+        StoreFunctions found;
+        if (HMODULE module =
+                LoadLibraryExW(L"crypt32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+            Find(module, "CertOpenSystemStoreW", found.open);
+            Find(module, "CertEnumCertificatesInStore", found.next);
+            Find(module, "CertCloseStore", found.close);
+        }
+        return found;
+    }();
+    return functions;
+}
+
 }  // namespace
 
 std::string CertificatesPem(void* store) {
     std::string pem;
+    const StoreFunctions& crypt32 = Crypt32();
+    if (!crypt32.Loaded()) return pem;
     const CERT_CONTEXT* certificate = nullptr;
     // Each call frees the context it is given and gives the next one.
-    while ((certificate = CertEnumCertificatesInStore(static_cast<HCERTSTORE>(store),
-                                                      certificate)) != nullptr) {
+    while ((certificate = crypt32.next(static_cast<HCERTSTORE>(store), certificate)) != nullptr) {
         if (certificate->dwCertEncodingType & X509_ASN_ENCODING) pem += PemBlock(*certificate);
     }
     return pem;
@@ -69,9 +102,10 @@ std::string CertificatesPem(void* store) {
 const std::string& TrustedAuthoritiesPem() {
     static const std::string* const pem = [] {
         auto* text = new std::string;
-        if (HCERTSTORE store = CertOpenSystemStoreW(0, L"ROOT")) {
+        const StoreFunctions& crypt32 = Crypt32();
+        if (HCERTSTORE store = crypt32.Loaded() ? crypt32.open(0, L"ROOT") : nullptr) {
             *text = CertificatesPem(store);
-            CertCloseStore(store, 0);
+            crypt32.close(store, 0);
         }
         std::string extra = CertFileText();
         if (!extra.empty()) {
@@ -83,15 +117,48 @@ const std::string& TrustedAuthoritiesPem() {
     return *pem;
 }
 
+namespace {
+
+// The authorities as mbedTLS reads them, parsed once for every connection of the process; never
+// freed, so that a worker still connecting while the process ends never meets a freed chain.
+struct ParsedAuthorities {
+    mbedtls_x509_crt chain;
+    // What parsing gave: below 0 when no certificate of a text that has some could be read.
+    int parsed = 0;
+};
+
+const ParsedAuthorities& Authorities() {
+    static const ParsedAuthorities* const authorities = [] {
+        auto* parsed = new ParsedAuthorities;
+        mbedtls_x509_crt_init(&parsed->chain);
+        const std::string& pem = TrustedAuthoritiesPem();
+        // mbedTLS reads a PEM text up to its NUL, which the length must count.
+        if (!pem.empty()) {
+            parsed->parsed = mbedtls_x509_crt_parse(
+                &parsed->chain, reinterpret_cast<const unsigned char*>(pem.c_str()),
+                pem.size() + 1);
+        }
+        return parsed;
+    }();
+    return *authorities;
+}
+
+// libcurl's last step in setting up a TLS connection: the connection trusts our authorities, in
+// place of the empty chain libcurl gave it (it is built without a bundle of its own). With no
+// authority at all the chain stays empty and every https site fails its check; a text of which no
+// certificate can be read fails the connection as libcurl fails an unreadable bundle.
+CURLcode TrustOurAuthorities(CURL*, void* config, void*) {
+    const ParsedAuthorities& authorities = Authorities();
+    if (authorities.parsed < 0) return CURLE_SSL_CERTPROBLEM;
+    mbedtls_ssl_conf_ca_chain(static_cast<mbedtls_ssl_config*>(config),
+                              const_cast<mbedtls_x509_crt*>(&authorities.chain), nullptr);
+    return CURLE_OK;
+}
+
+}  // namespace
+
 bool UseTrustedAuthorities(CURL* easy) {
-    const std::string& pem = TrustedAuthoritiesPem();
-    // With no authority, libcurl has none either (it is built without a bundle of its own): every
-    // https site then fails its check.
-    if (pem.empty()) return true;
-    // libcurl takes the authorities handed over this way instead of any file given as
-    // CURLOPT_CAINFO: SSL_CERT_FILE's certificates are in the text for that reason.
-    curl_blob blob{const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_NOCOPY};
-    return curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob) == CURLE_OK;
+    return curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, TrustOurAuthorities) == CURLE_OK;
 }
 
 }  // namespace roomdesk

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -429,7 +431,9 @@ TEST_F(StandInSiteTest, TestEndpointsAreOffUnlessEnabled) {
 
     site_.EnableTestEndpoints(true);
     site_.ClearRequests();
+    const auto before = std::chrono::system_clock::now();
     browser.Get("/member/login/captcha?_t=0.1");
+    const auto after = std::chrono::system_clock::now();
     Browser other(port_);
     other.Get("/member/login/captcha?_t=0.1");
     EXPECT_EQ(Body(other, "/__test/captcha"), site_.CaptchaDigits());
@@ -439,6 +443,12 @@ TEST_F(StandInSiteTest, TestEndpointsAreOffUnlessEnabled) {
     ASSERT_EQ(log.size(), 2u) << "the control requests are not logged";
     EXPECT_EQ(log[0]["target"], "/member/login/captcha?_t=0.1");
     EXPECT_NE(log[0]["rawHead"].get<std::string>().find("\r\nHost: 127.0.0.1:"), std::string::npos);
+    // When the site saw it, by the system's clock, as a client on the same machine reads it.
+    const auto microseconds = [](std::chrono::system_clock::time_point at) {
+        return std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
+    };
+    EXPECT_GE(log[0]["receivedUs"].get<std::int64_t>(), microseconds(before));
+    EXPECT_LE(log[0]["receivedUs"].get<std::int64_t>(), microseconds(after));
 
     ASSERT_EQ(
         browser.Post("/__test/faults", R"({"pathPrefix":"/room/","status":503,"times":1})")->status,

@@ -65,7 +65,10 @@ json RequestJson(const RecordedRequest& r) {
             {"target", r.target},
             {"rawHead", r.rawHead},
             {"headers", headers},
-            {"body", r.body}};
+            {"body", r.body},
+            {"receivedUs",
+             std::chrono::duration_cast<std::chrono::microseconds>(r.received.time_since_epoch())
+                 .count()}};
 }
 
 Fault FaultFromJson(const json& j) {
@@ -206,8 +209,8 @@ void StandInSite::Impl::Sleep(int ms) {
 }
 
 void StandInSite::Impl::Handle(const httplib::Request& req, httplib::Response& res) {
-    RecordedRequest recorded{
-        req.method, req.target, RecordingServer::CurrentRawHead(), {}, req.body};
+    RecordedRequest recorded{req.method, req.target, RecordingServer::CurrentRawHead(),
+                             {},         req.body,   std::chrono::system_clock::now()};
     recorded.headers = HeaderLines(recorded.rawHead);
     // The TLS front reads its requests through httplib's own stream: no raw head, only the
     // parsed headers, in httplib's order and letter case.

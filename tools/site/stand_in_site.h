@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,9 @@ struct RecordedRequest {
         rawHead;  // request line and header lines, byte for byte, with the closing CR LF CR LF
     std::vector<std::pair<std::string, std::string>> headers;  // from rawHead: order and case kept
     std::string body;
+    // When the site began to answer it, by the system's clock (in the log: "receivedUs",
+    // microseconds since 1970), so that a benchmark can time a client against it.
+    std::chrono::system_clock::time_point received{};
 
     // The value of the first header of that name (letter case ignored); empty when there is none.
     std::string Header(const std::string& name) const;

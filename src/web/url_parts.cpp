@@ -7,9 +7,10 @@ namespace {
 constexpr std::string_view kHttps = "https://";
 constexpr std::string_view kHttp = "http://";
 
-// The text between the scheme and the first "/" after it, lower-cased.
+// The text between the scheme and the first "/" after it, lower-cased, without the user name
+// and password it may hold.
 Text UrlAuthority(std::string_view url) {
-    Text t = ToLower(url);
+    Text t = ToLower(UrlWithoutCredentials(url));
     if (!t.ends_with('/')) t += '/';
     std::string_view marker = kHttps;
     if (!t.starts_with(kHttps)) {
@@ -38,10 +39,11 @@ int UrlPort(std::string_view url) {
 }
 
 Text UrlPath(std::string_view url) {
-    const int a = FindText(url, UrlHost(url), 1, true);
-    const int b = FindText(url, "/", a, true);
+    const Text bare = UrlWithoutCredentials(url);
+    const int a = FindText(bare, UrlHost(bare), 1, true);
+    const int b = FindText(bare, "/", a, true);
     if (b <= 0) return "/";
-    return RightText(url, TextLength(url) - b + 1);
+    return RightText(bare, TextLength(bare) - b + 1);
 }
 
 Text UrlWithoutCredentials(std::string_view url) {

@@ -26,6 +26,12 @@ TEST(UrlParts, HostPortPathAndScheme) {
         // The path starts at the first "/" after the first place the host name
         // occurs, and a one-letter host occurs in the scheme already.
         {"http://h/x", "h", 80, "//h/x", false},
+        // A user name and password in the authority are neither host, port nor path, whatever
+        // they hold.
+        {"http://alice:PassW0rd@Site.Test:8080/room/my/add_admin", "site.test", 8080,
+         "/room/my/add_admin", false},
+        {"https://alice@site.test/x", "site.test", 443, "/x", true},
+        {"http://site.test:1:p@ss@other.test/x", "other.test", 80, "/x", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(UrlHost(c.url), c.host) << c.url;

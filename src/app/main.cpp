@@ -5,14 +5,13 @@
 
 #include "app/desk.h"
 #include "app/stop_signals.h"
-#include "shell/web_config.h"
 #include "web/web_session.h"
 
 int main(int argc, char** argv) {
     roomdesk::InitWeb();
     QApplication app(argc, argv);
     const roomdesk::ShellConfig config = roomdesk::DefaultShellConfig();
-    roomdesk::SetWebSettings(roomdesk::WebSettingsFrom(config.settingsPath));
+    roomdesk::SetWebSettings(config.web);
     roomdesk::Desk desk(config);
     desk.Window().Show();
     const roomdesk::StopSignals stopSignals(desk.Window().Frame());

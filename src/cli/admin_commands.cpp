@@ -60,6 +60,7 @@ std::optional<int> Unanswered(Console& console, const AdminAttempt& attempt) {
 int RunAdmins(CliContext& context, RecordFormat format) {
     if (!ResumeSession(context)) return kLoggedOut;
     const RosterOutcome outcome = CheckRoster(context.baseAddress, context.pagesInFlight);
+    context.room.Publish(outcome);
     KeepSession(context);
     if (outcome.end == RosterEnd::kLoggedOut) {
         SayLoggedOut(context.console);

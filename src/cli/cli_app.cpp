@@ -8,12 +8,8 @@
 #include "cli/cli_context.h"
 #include "cli/login_command.h"
 #include "cli/rank_command.h"
-#include "pager/pager.h"
-#include "settings/settings_file.h"
-#include "settings/settings_keys.h"
 #include "settings/settings_path.h"
 #include "shell/shell_config.h"
-#include "shell/web_config.h"
 
 namespace roomdesk::cli {
 
@@ -31,11 +27,14 @@ CLI::Option* AddFormat(CLI::App& command, std::string& format) {
         ->capture_default_str();
 }
 
-Text SiteAddress(const std::string& option, const std::filesystem::path& settings) {
-    if (option.empty()) return SiteBaseAddress(settings, kDefaultSiteAddress);
-    Text address = option;
-    while (address.ends_with('/')) address.pop_back();
-    return address;
+// The configuration of the settings file, with the site's address of --site when given.
+ShellConfig ConfigOf(const std::string& siteOption, const std::filesystem::path& settings) {
+    ShellConfig config = ShellConfigFrom(settings);
+    if (!siteOption.empty()) {
+        config.baseAddress = siteOption;
+        while (config.baseAddress.ends_with('/')) config.baseAddress.pop_back();
+    }
+    return config;
 }
 
 int RunAudit(CliContext& context, RecordFormat format) {
@@ -167,13 +166,10 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console,
         return code == 0 ? kDone : kUsage;
     }
 
-    SetWebSettings(WebSettingsFrom(settingsPath));
+    const ShellConfig config = ConfigOf(site, settingsPath);
+    SetWebSettings(config.web);
     CliContext context{
-        console,
-        CliFilesBeside(settingsPath),
-        SiteAddress(site, settingsPath),
-        PagesInFlightOf(ReadSetting(settingsPath, kSettingsSection, kPagesInFlightKey)),
-        false,
+        console, CliFilesBeside(settingsPath), config.baseAddress, config.pagesInFlight, false,
         Bytes()};
     const RecordFormat recordFormat = *RecordFormatNamed(format);
     if (*loginCommand) return RunLogin(context, login);

@@ -26,11 +26,13 @@ Record TotalOf(const Text& total) {
 
 std::vector<Record> RankRecords(const std::vector<RankRow>& rows, std::optional<int> limit) {
     std::vector<Record> records;
-    for (const RankRow& row : rows) {
-        if (limit && static_cast<int>(records.size()) >= *limit) break;
-        if (row.total.empty()) continue;
+    const std::vector<int> places = PlacesOf(rows);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const RankRow& row = rows[i];
+        if (places[i] == 0) continue;
+        if (limit && places[i] > *limit) break;
         Record record;
-        record["rank"] = records.size() + 1;
+        record["rank"] = places[i];
         record["label"] = AnsiToUtf8(row.label);
         record["nickname"] = AnsiToUtf8(row.nickname);
         record["total"] = TotalOf(row.total);
@@ -62,7 +64,9 @@ int RunRank(CliContext& context, const RankPeriod& period, std::optional<int> li
             updates.SetPageProgress(
                 [bar = progress.get()](int page, int count) { bar->Show(page, count); });
         }
-        updates.StartRankUpdate(period);
+        updates.SetRankingShown(
+            [&room = context.room](const ShownRanking& shown) { room.Publish(shown); });
+        updates.StartRankUpdate(period, RankStart::kCommandLine);
         updates.Worker(period).Join();
         outcome = updates.Outcome(period);
     }

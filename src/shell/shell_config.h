@@ -1,4 +1,5 @@
-// What the application shell is started with: where the settings file is and where the site is.
+// What the application shell is started with: where the settings file is, where the site is, and
+// the web settings that file names.
 #pragma once
 
 #include <filesystem>
@@ -6,6 +7,7 @@
 
 #include "pager/pager.h"
 #include "text/text_ops.h"
+#include "web/web_session.h"
 
 namespace roomdesk {
 
@@ -17,10 +19,14 @@ struct ShellConfig {
     std::filesystem::path settingsPath;
     Text baseAddress;                           // without a trailing "/"
     int pagesInFlight = kDefaultPagesInFlight;  // pages of an update or a check asked for at once
+    WebSettings web{};                          // the time-outs and the proxy, for SetWebSettings
 };
 
-// The settings file of this process (SettingsPath()), the site address it names, or
-// kDefaultSiteAddress, and the pages in flight it names (key "并发"), or 4.
+// What the settings file at `path` names: the site address, or kDefaultSiteAddress; the pages in
+// flight (key "并发"), or 4; the web settings (WebSettingsFrom).
+ShellConfig ShellConfigFrom(std::filesystem::path path);
+
+// ShellConfigFrom the settings file of this process (SettingsPath()).
 ShellConfig DefaultShellConfig();
 
 }  // namespace roomdesk

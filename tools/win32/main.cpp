@@ -1,5 +1,6 @@
-// roomdesk for Windows: the room owner's desk in a Win32 window. Nothing is read from the command
-// line or the environment.
+// roomdesk for Windows: the room owner's desk in a Win32 window, with the site, the time-outs and
+// the proxy that the settings file names. Nothing is read from the command line or the
+// environment.
 #include "shell/shell_config.h"
 #include "web/web_session.h"
 #include "win32/win32_desk.h"
@@ -10,7 +11,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                                                         ICC_TAB_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     roomdesk::InitWeb();
-    roomdesk::Win32Desk desk(roomdesk::DefaultShellConfig());
+    const roomdesk::ShellConfig config = roomdesk::DefaultShellConfig();
+    roomdesk::SetWebSettings(config.web);
+    roomdesk::Win32Desk desk(config);
     desk.Window().Show();
     desk.Window().RunMessageLoop();
     return 0;

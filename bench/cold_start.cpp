@@ -31,9 +31,9 @@
 
 #include "app/desk.h"
 #include "form/main_window_layout.h"
+#include "settings/program_files.h"
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
-#include "settings/settings_path.h"
 #include "web/web_session.h"
 
 namespace roomdesk {
@@ -106,7 +106,8 @@ int MeasureWindow(int argc, char** argv, const char* settings) {
     InitWeb();
     QApplication app(argc, argv);
     const std::filesystem::path path(settings);
-    Desk desk(ShellConfig{path, SiteBaseAddress(path, kDefaultSiteAddress)});
+    Desk desk(ShellConfig{ProgramFilesIn(path.parent_path()),
+                          SiteBaseAddress(path, kDefaultSiteAddress)});
     QtWindow& window = desk.Window();
     auto* picture = window.Frame().findChild<QLabel*>(QStringLiteral("图片框1"));
     window.Show();

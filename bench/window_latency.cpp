@@ -133,7 +133,9 @@ int Run(int rows) {
     const std::filesystem::path settings =
         std::filesystem::temp_directory_path() /
         ("roomdesk-window-latency-" + std::to_string(::getpid()) + ".ini");
-    Desk desk(ShellConfig{settings, site.BaseUrl()});
+    ProgramFiles files = ProgramFilesIn(settings.parent_path());
+    files.settings = settings;
+    Desk desk(ShellConfig{files, site.BaseUrl()});
     QtWindow& window = desk.Window();
     window.Show();
 
@@ -167,7 +169,7 @@ int Run(int rows) {
     const Text done = Utf8ToAnsi(kWeekPeriod.endStatus);
     const auto start = Clock::now();
     probe.Start();
-    TriggerItem(window, kWeekPage.updateItem);
+    TriggerItem(window, kWeekPeriod.page.updateItem);
     const bool ended =
         ServeUntil([&] { return window.Status(kRankStatusBar).GetText() == done; }, 600);
     probe.Stop();

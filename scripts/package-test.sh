@@ -5,13 +5,17 @@
 # against the stand-in site (started here on a free port), and the window started under Xvfb and
 # closed by a stop signal, its settings then in the user's configuration folder.
 #
-# Runs as root (debootstrap, chroot). Needs Debian's archive (ROOMDESK_DEBIAN_MIRROR, default
-# http://deb.debian.org/debian); ROOMDESK_ROOT_CACHE names the folder that keeps the root's
+# Runs as root (debootstrap, chroot). Needs Debian's archive: the one this machine's apt installs
+# from (scripts/apt-archive.sh), or ROOMDESK_DEBIAN_MIRROR; apt's proxy, when it has one, serves
+# debootstrap and the root's apt too. ROOMDESK_ROOT_CACHE names the folder that keeps the root's
 # tarball (build-package-cache by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mirror=${ROOMDESK_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+mirror=${ROOMDESK_DEBIAN_MIRROR:-$(bash scripts/apt-archive.sh | cut -d ' ' -f 1)}
+proxy=""
+eval "$(apt-config shell proxy Acquire::http::Proxy)"
+if [[ -n $proxy ]]; then export http_proxy=$proxy; fi
 cache=${ROOMDESK_ROOT_CACHE:-$PWD/build-package-cache}
 work=$PWD/build-package
 root=$work/root
@@ -51,6 +55,9 @@ else
   tar -C "$root" -xzf "$tarball"
 fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+if [[ -n $proxy ]]; then
+  echo "Acquire::http::Proxy \"$proxy\";" >"$root/etc/apt/apt.conf.d/01roomdesk-proxy"
+fi
 mount -t proc proc "$root/proc"
 mount -t devpts devpts "$root/dev/pts" -o newinstance,ptmxmode=0666
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }

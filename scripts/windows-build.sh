@@ -36,10 +36,11 @@ done
 # The sources of the dependencies come from the same archive as the binary packages.
 sources=/etc/apt/sources.list.d/roomdesk-deb-src.sources
 if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-  $SUDO tee "$sources" >/dev/null <<'EOF'
+  read -r archive suite < <(bash scripts/apt-archive.sh)
+  $SUDO tee "$sources" >/dev/null <<EOF
 Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
+URIs: $archive
+Suites: $suite
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
@@ -174,6 +175,9 @@ start=$SECONDS
 cmake --preset windows
 cmake --build --preset windows
 echo "== roomdesk built for Windows in $((SECONDS - start)) s"
+for exe in tools/win32/roomdesk.exe tools/cli/roomdesk-cli.exe; do
+  echo "== build-windows/$exe: $(stat -c %s "$out/$exe") bytes"
+done
 
 start=$SECONDS
 version=$(sed -n 's/^project(roomdesk VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

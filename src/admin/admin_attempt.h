@@ -52,8 +52,8 @@ struct AdminAttempt {
         : action(action), from(from), subject(std::move(subject)) {}
 
     AdminAction action;
-    // Where the owner chose it: the period of the ranking ("day", "week", "month", "quarter") or
-    // kRosterSource.
+    // Where the owner chose it: the period of the ranking (its name: "day", "week", "month",
+    // "quarter") or kRosterSource.
     std::string_view from;
     Text subject;  // the nickname granted, or the uid removed
     AdminEnd end = AdminEnd::kPending;

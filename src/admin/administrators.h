@@ -27,10 +27,10 @@ public:
     Administrators(Window& window, Text baseAddress, int pagesInFlight = kDefaultPagesInFlight,
                    AdminRecorder record = {});
 
-    // Sets the handlers of the four grant items (kGrantItems) and of kRosterCheckItem and
-    // kRosterRemoveItem, and the open handlers of those menus, which take the row the owner
-    // right-clicked (RowChoice). The handlers hold this object: it must live as long as the window
-    // may run them.
+    // Sets the handlers of the four grant items (one in each period's menu, kRankPeriods) and of
+    // kRosterCheckItem and kRosterRemoveItem, and the open handlers of those menus, which take the
+    // row the owner right-clicked (RowChoice). The handlers hold this object: it must live as long
+    // as the window may run them.
     void Install();
 
     // "检查后宫": starts a roster check (CheckRoster) on a worker of its own and keeps its handle.
@@ -56,7 +56,7 @@ private:
     // Read and written on the window's thread only.
     WorkerHandle rosterWorkerSlot_;
     bool restartingRoster_ = false;
-    std::array<RowChoice, std::size(kGrantItems)> grantChoices_;  // in the order of kGrantItems
+    std::array<RowChoice, kPeriodCount> grantChoices_;  // in the order of kRankPeriods
     RowChoice removalChoice_;
 };
 

@@ -38,13 +38,6 @@ constexpr std::string_view kRankingChanged = "排名已经更新，请重新选�
 
 }  // namespace
 
-const GrantItem& GrantItemOf(GrantPeriod period) {
-    for (const GrantItem& item : kGrantItems) {
-        if (item.period == period) return item;
-    }
-    return kGrantItems[0];
-}
-
 Text GrantToken(std::string_view baseAddress) {
     return StoreCookie(Text(baseAddress) + Text(kGrantPath), kTokenCookie);
 }
@@ -88,15 +81,14 @@ AdminAttempt GrantAdminTo(std::string_view baseAddress, std::string_view source,
     return Recorded(record, attempt.Answered(replyText, GrantReplyMessage(replyText)));
 }
 
-void GrantAdmin(Window& window, std::string_view baseAddress, GrantPeriod period,
+void GrantAdmin(Window& window, std::string_view baseAddress, const RankPeriod& period,
                 const RowChoice& choice, const AdminRecorder& record) {
     // The shown list, for every period: it is what the owner selected in.
-    const GrantItem& item = GrantItemOf(period);
-    if (!StillHolds(window.List(item.page.shownList), kNicknameColumn, choice)) {
+    if (!StillHolds(window.List(period.page.shownList), kNicknameColumn, choice)) {
         window.ShowMessage(Utf8ToAnsi(kRankingChanged));
         return;
     }
-    ShowOutcome(window, GrantAdminTo(baseAddress, item.source, choice.key, record));
+    ShowOutcome(window, GrantAdminTo(baseAddress, period.name, choice.key, record));
 }
 
 }  // namespace roomdesk

@@ -7,29 +7,11 @@
 #include "admin/admin_attempt.h"
 #include "admin/row_choice.h"
 #include "form/main_window_layout.h"
+#include "period/period_table.h"
 #include "text/text_ops.h"
 #include "toolkit/window.h"
 
 namespace roomdesk {
-
-enum class GrantPeriod { kDay, kWeek, kMonth, kQuarter };
-
-// A period's page of the window, whose shown list the owner picks the viewer from and whose
-// popup menu holds the grant item.
-struct GrantItem {
-    GrantPeriod period;
-    PeriodPage page;
-    std::string_view source;  // the period's name in the record of a grant
-};
-
-inline constexpr GrantItem kGrantItems[] = {
-    {GrantPeriod::kDay, kDayPage, "day"},
-    {GrantPeriod::kWeek, kWeekPage, "week"},
-    {GrantPeriod::kMonth, kMonthPage, "month"},
-    {GrantPeriod::kQuarter, kQuarterPage, "quarter"},
-};
-
-const GrantItem& GrantItemOf(GrantPeriod period);
 
 // The grant token: the value of the cookie named exactly "ccn" (letter case counts) that the
 // cookie store sends with the grant form, whichever response of the site set it (the room page,
@@ -65,15 +47,16 @@ AdminAttempt GrantAdminTo(std::string_view baseAddress, std::string_view source,
                           const Text& nickname, const AdminRecorder& record = {});
 
 // Asks the site to make the viewer of `choice` an administrator of the room, and tells the owner
-// the outcome in a message box. `choice` is the row of the period's shown list that the owner
+// the outcome in a message box: the grant item of `period`'s menu. `choice` is the row of the
+// period's shown list that the owner
 // right-clicked and its nickname, taken when the popup menu opened. When that row no longer holds
 // that viewer (an update rewrote the list while the menu was open), nothing is sent and the
 // owner is asked to choose again: the grant goes to the chosen viewer or to nobody. Otherwise
-// the grant goes out as GrantAdminTo sends it, from the period's source, with the chosen
+// the grant goes out as GrantAdminTo sends it, from the period's name, with the chosen
 // nickname (empty with no row chosen), and its message is shown. Runs on the window's thread
 // and returns when the message box is closed. An attempt that was sent goes to `record` before
 // the message box opens.
-void GrantAdmin(Window& window, std::string_view baseAddress, GrantPeriod period,
+void GrantAdmin(Window& window, std::string_view baseAddress, const RankPeriod& period,
                 const RowChoice& choice, const AdminRecorder& record = {});
 
 }  // namespace roomdesk

@@ -1,5 +1,6 @@
 #include "admin/roster_check.h"
 
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -73,8 +74,10 @@ Text RosterEndText(const RosterOutcome& outcome) {
 
 RosterOutcome CheckRoster(std::string_view baseAddress, int pagesInFlight,
                           const std::stop_token& stop,
-                          const std::function<void(std::vector<ListView::Row>)>& onRows) {
+                          const std::function<void(std::vector<ListView::Row>)>& onRows,
+                          std::chrono::milliseconds retryWaits) {
     const Text base(baseAddress);
+    const auto retries = std::make_shared<RetryBudget>(retryWaits);
     RosterOutcome outcome;
     auto ended = [&outcome](RosterEnd end) {
         outcome.end = end;
@@ -83,7 +86,7 @@ RosterOutcome CheckRoster(std::string_view baseAddress, int pagesInFlight,
 
     // Page 1 is read once for the count alone and again as the first page of rows. Without the
     // count nothing can be read, so a failure here ends the check.
-    RosterPage first = RosterPageOf(ReadPage(PageUrl(base, 1), stop));
+    RosterPage first = RosterPageOf(ReadPage(PageUrl(base, 1), stop, retries));
     if (stop.stop_requested()) return ended(RosterEnd::kStopped);
     if (first.loggedOut) return ended(RosterEnd::kLoggedOut);
     if (first.failure) {
@@ -93,8 +96,8 @@ RosterOutcome CheckRoster(std::string_view baseAddress, int pagesInFlight,
     PagesRead& pages = outcome.pages;
     pages = PagesToRead(PageCountOf(first.text));
     const bool loggedOut =
-        ReadNumberedPages(base + Text(kPagePath), pages.read, pagesInFlight, stop,
-                          [&](int, const WebResponse& response) {
+        ReadNumberedPages(base + Text(kPagePath), pages.read, pagesInFlight, stop, retries,
+                          [&](int, WebResponse& response) {
                               RosterPage page = RosterPageOf(response);
                               if (!page.failure) {
                                   std::vector<ListView::Row> rows = AdminRowsOf(page.text);
@@ -104,6 +107,7 @@ RosterOutcome CheckRoster(std::string_view baseAddress, int pagesInFlight,
                                   pages.firstFailure = page.failure->message;
                                   outcome.failure = std::move(page.failure);
                               }
+                              return true;
                           });
     if (stop.stop_requested()) return ended(RosterEnd::kStopped);
     if (loggedOut) return ended(RosterEnd::kLoggedOut);

@@ -1,6 +1,7 @@
 // The administrator roster: the room's administrator pages read, and shown in kRosterList.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -10,6 +11,7 @@
 #include "admin/admin_attempt.h"
 #include "pager/pager.h"
 #include "toolkit/window.h"
+#include "web/retry_policy.h"
 
 namespace roomdesk {
 
@@ -61,10 +63,13 @@ Text RosterEndText(const RosterOutcome& outcome);
 // or no row. A pager that claims more than kMaxPageCount pages has the first kMaxPageCount read
 // (kIncomplete). The site's logged-out answer to any page ends the check at once: no further page
 // is asked for and those in flight are aborted. A stop request on `stop` aborts the request under
-// way and ends the check (kStopped) with nothing more handed over. Shows nothing itself.
+// way and ends the check (kStopped) with nothing more handed over. The retries of the check's
+// pages wait `retryWaits` in all at most (RetryBudget): a page that would wait past it fails as
+// it came. Shows nothing itself.
 RosterOutcome CheckRoster(std::string_view baseAddress, int pagesInFlight,
                           const std::stop_token& stop = {},
-                          const std::function<void(std::vector<ListView::Row>)>& onRows = {});
+                          const std::function<void(std::vector<ListView::Row>)>& onRows = {},
+                          std::chrono::milliseconds retryWaits = kRetryWaitBudget);
 
 // The body of a roster worker. Writes "正在检查后宫！" to kRosterStatus, empties kRosterList, reads
 // the page count ("共 N 页") from roster page 1, then reads pages 1 to N and appends one row per

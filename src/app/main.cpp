@@ -5,9 +5,11 @@
 
 #include "app/desk.h"
 #include "app/stop_signals.h"
+#include "process/crash_dumps.h"
 #include "web/web_session.h"
 
 int main(int argc, char** argv) {
+    roomdesk::DisableCrashDumps();
     roomdesk::InitWeb();
     QApplication app(argc, argv);
     const roomdesk::ShellConfig config = roomdesk::DefaultShellConfig();

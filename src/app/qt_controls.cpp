@@ -1,11 +1,14 @@
 #include "app/qt_controls.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPixmap>
 #include <algorithm>
 #include <iterator>
 #include <optional>
 
 #include "app/qt_text.h"
+#include "login/captcha_size.h"
 
 namespace roomdesk {
 
@@ -188,13 +191,39 @@ bool QtCheckBox::IsChecked() const {
 
 QtPictureBox::QtPictureBox(WindowThread& thread, QLabel* widget) : QtControlBase(thread, widget) {}
 
+namespace {
+
+// The most memory, in megabytes, that decoding a captcha may take: a 1000 x 1000 picture of
+// 32-bit pixels is four.
+constexpr int kCaptchaAllocationMb = 8;
+
+// The picture of PNG bytes, as the Win32 window and the command line read them: PNG only, and
+// nothing decoded past a header that claims more than a captcha's size.
+std::optional<QImage> CaptchaImage(const Bytes& image) {
+    QByteArray bytes = QByteArray::fromRawData(image.data(), static_cast<qsizetype>(image.size()));
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device, "png");
+    reader.setAutoDetectImageFormat(false);
+    reader.setAllocationLimit(kCaptchaAllocationMb);
+    const QSize size = reader.size();
+    if (!size.isValid() || !FitsCaptcha({static_cast<std::uint32_t>(size.width()),
+                                         static_cast<std::uint32_t>(size.height())})) {
+        return std::nullopt;
+    }
+    QImage decoded;
+    if (!reader.read(&decoded)) return std::nullopt;
+    return decoded;
+}
+
+}  // namespace
+
 void QtPictureBox::SetPicture(const Bytes& image) {
     thread_.Run([&] {
         auto* label = static_cast<QLabel*>(widget_);
-        QPixmap picture;
-        if (!image.empty() && picture.loadFromData(reinterpret_cast<const uchar*>(image.data()),
-                                                   static_cast<uint>(image.size()))) {
-            label->setPixmap(picture);
+        const std::optional<QImage> picture = image.empty() ? std::nullopt : CaptchaImage(image);
+        if (picture) {
+            label->setPixmap(QPixmap::fromImage(*picture));
         } else {
             label->clear();
         }

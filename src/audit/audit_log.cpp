@@ -5,12 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 #include <utility>
 
 #include "settings/atomic_file.h"
-#include "settings/settings_path.h"
+#include "settings/program_files.h"
 #include "text/encoding.h"
 
 namespace roomdesk {
@@ -39,10 +38,6 @@ constexpr std::size_t kMaxAuditLineBytes = 1 << 20;
 constexpr std::size_t kListedUnreadableLines = 10;
 
 }  // namespace
-
-std::filesystem::path AuditPathBeside(const std::filesystem::path& settingsPath) {
-    return settingsPath.parent_path() / kAuditFileName;
-}
 
 std::string LocalTimeText(std::time_t when) {
     std::tm local{};
@@ -111,10 +106,11 @@ AdminRecorder AuditLog::Recorder() {
 AuditReading ReadAuditFile(const std::filesystem::path& path,
                            const std::function<void(nlohmann::ordered_json&&)>& each) {
     AuditReading reading;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::error_code error;
-        reading.failed = std::filesystem::exists(path, error) || error;
+    FileReadResult why = FileReadResult::kFailed;
+    const int fd = OpenRegularFile(path, {.limit = kMaxAuditFileBytes}, why);
+    if (fd < 0) {
+        reading.failed = why != FileReadResult::kMissing;
+        reading.refused = why == FileReadResult::kRefused;
         return reading;
     }
     std::string line;
@@ -140,9 +136,20 @@ AuditReading ReadAuditFile(const std::filesystem::path& path,
         tooLong = false;
     };
     std::vector<char> buffer(std::size_t{64} << 10);
-    while (file) {
-        file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const std::string_view piece(buffer.data(), static_cast<std::size_t>(file.gcount()));
+    std::size_t total = 0;
+    while (true) {
+        const long got = ReadFromFile(fd, buffer.data(), buffer.size());
+        if (got <= 0) {
+            reading.failed = got < 0;
+            break;
+        }
+        total += static_cast<std::size_t>(got);
+        // A file that grew past the limit while it was read: what was read stands.
+        if (total > kMaxAuditFileBytes) {
+            reading.failed = reading.refused = true;
+            break;
+        }
+        const std::string_view piece(buffer.data(), static_cast<std::size_t>(got));
         std::size_t start = 0;
         while (start < piece.size()) {
             const std::size_t end = piece.find('\n', start);
@@ -161,7 +168,7 @@ AuditReading ReadAuditFile(const std::filesystem::path& path,
             start = end + 1;
         }
     }
-    if (file.bad()) reading.failed = true;
+    CloseRegularFile(fd);
     if (!line.empty() || tooLong) finishLine();
     return reading;
 }

@@ -1,7 +1,7 @@
 // The audit trail of the room's administrator changes: every grant and removal attempted, from
-// the window or from the command line, as one line of JSON appended to "audit.jsonl" beside the
-// settings file. The file is owner-only (0600) and each line reaches the disk before the owner
-// sees the outcome.
+// the window or from the command line, as one line of JSON appended to "audit.jsonl" (its place:
+// ProgramFiles::audit). The file is owner-only (0600), never written or read through a link, and
+// each line reaches the disk before the owner sees the outcome.
 #pragma once
 
 #include <filesystem>
@@ -17,10 +17,10 @@
 
 namespace roomdesk {
 
-inline constexpr std::string_view kAuditFileName = "audit.jsonl";
-
-// The audit file that belongs with the settings file at `settingsPath`.
-std::filesystem::path AuditPathBeside(const std::filesystem::path& settingsPath);
+// The largest audit file read: at a few hundred bytes an entry, some two hundred thousand
+// grants and removals, centuries of a room's changes. A file beyond it (or no regular file: a
+// link, a FIFO, a device) is not read.
+inline constexpr std::size_t kMaxAuditFileBytes = std::size_t{64} << 20;
 
 // The keys of every line, in the order they are written: the local time (ISO 8601 with its
 // offset), "grant" or "remove", the nickname (null for a removal), the uid (null for a grant),
@@ -65,14 +65,16 @@ private:
 
 // What a read of the audit file met besides its entries.
 struct AuditReading {
-    bool failed = false;              // the file exists but could not be read (or not to its end)
-    std::size_t unreadableLines = 0;  // lines that hold no JSON object (empty lines aside)
+    bool failed = false;   // the file exists but could not be read (or not to its end)
+    bool refused = false;  // ... because it is no regular file or larger than kMaxAuditFileBytes
+    std::size_t unreadableLines = 0;           // lines that hold no JSON object (empty lines aside)
     std::vector<std::size_t> firstUnreadable;  // the numbers (from 1) of the first few of them
 };
 
 // Reads the audit file at `path` a piece at a time, however long it is, and hands each entry to
 // `each`, oldest first. A line that holds no JSON object (a line cut short by a crash, garbage)
 // is counted and skipped; so is a line too long for any entry. A missing file has no entries.
+// Only a regular file of at most kMaxAuditFileBytes is read, never through a link.
 AuditReading ReadAuditFile(const std::filesystem::path& path,
                            const std::function<void(nlohmann::ordered_json&&)>& each);
 

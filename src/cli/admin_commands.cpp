@@ -1,5 +1,6 @@
 #include "cli/admin_commands.h"
 
+#include <CLI/CLI.hpp>
 #include <optional>
 #include <vector>
 
@@ -16,21 +17,6 @@ namespace {
 
 // How much of a reply that no rule knows is shown.
 constexpr int kShownReplyBytes = 100;
-
-// Nothing when the owner confirmed `question` (or gave --yes); otherwise the exit code.
-std::optional<int> Unconfirmed(Console& console, bool yes, const std::string& question) {
-    if (yes) return std::nullopt;
-    if (!console.InIsTerminal()) {
-        console.Err() << "roomdesk-cli: not confirmed; give --yes when standard input is not a "
-                         "terminal"
-                      << std::endl;
-        return kUsage;
-    }
-    const std::optional<std::string> answer = console.ReadLine(question + " [y/N] ");
-    if (answer && (*answer == "y" || *answer == "Y" || *answer == "yes")) return std::nullopt;
-    console.Err() << "Nothing was changed." << std::endl;
-    return kRefused;
-}
 
 // Runs `flow` with a recorder that writes each attempt to the audit trail, then tells the owner
 // the attempt's message as the window's message box would, and gives the attempt.
@@ -57,8 +43,10 @@ std::optional<int> Unanswered(Console& console, const AdminAttempt& attempt) {
 
 }  // namespace
 
-int RunAdmins(CliContext& context, RecordFormat format) {
-    if (!ResumeSession(context)) return kLoggedOut;
+void AdminsCommand::AddOptions(CLI::App& command) { format_.AddTo(command); }
+
+int AdminsCommand::Run(CliContext& context) {
+    if (const auto end = ResumeOrEnd(context)) return *end;
     const RosterOutcome outcome = CheckRoster(context.baseAddress, context.pagesInFlight);
     context.room.Publish(outcome);
     KeepSession(context);
@@ -78,21 +66,26 @@ int RunAdmins(CliContext& context, RecordFormat format) {
     }
     // A check that read nothing before it failed has no roster to show.
     if (checked || !records.empty()) {
-        WriteRecords(context.console.Out(), format, kRosterColumns, records);
+        WriteRecords(context.console.Out(), format_.Format(), kRosterColumns, records);
     }
     if (checked) return kDone;
     SayOnError(context.console, RosterEndText(outcome));
     return kUnreachable;
 }
 
-int RunGrant(CliContext& context, const std::string& nickname, bool yes) {
-    if (!ResumeSession(context)) return kLoggedOut;
-    if (const auto refused = Unconfirmed(context.console, yes,
-                                         "Make " + nickname + " an administrator of the room?")) {
+void GrantCommand::AddOptions(CLI::App& command) {
+    command.add_option("nickname", nickname_, "the viewer's nickname")->required();
+    confirm_.AddTo(command);
+}
+
+int GrantCommand::Run(CliContext& context) {
+    if (const auto end = ResumeOrEnd(context)) return *end;
+    if (const auto refused = confirm_.Unconfirmed(
+            context.console, "Make " + nickname_ + " an administrator of the room?")) {
         return *refused;
     }
     const AdminAttempt attempt = RecordedFlow(context, [&](const AdminRecorder& record) {
-        return GrantAdminTo(context.baseAddress, kCommandLineSource, Utf8ToAnsi(nickname), record);
+        return GrantAdminTo(context.baseAddress, kCommandLineSource, Utf8ToAnsi(nickname_), record);
     });
     if (const auto code = Unanswered(context.console, attempt)) return *code;
     if (attempt.end == AdminEnd::kGranted) return kDone;
@@ -105,14 +98,21 @@ int RunGrant(CliContext& context, const std::string& nickname, bool yes) {
     return kRefused;
 }
 
-int RunRemove(CliContext& context, const std::string& uid, bool yes) {
-    if (!ResumeSession(context)) return kLoggedOut;
-    if (const auto refused =
-            Unconfirmed(context.console, yes, "Remove the administrator with uid " + uid + "?")) {
+void RemoveCommand::AddOptions(CLI::App& command) {
+    command.add_option("uid", uid_, "the administrator's uid (see admins)")
+        ->required()
+        ->check([](const std::string& uid) { return uid.empty() ? "the uid is empty" : ""; });
+    confirm_.AddTo(command);
+}
+
+int RemoveCommand::Run(CliContext& context) {
+    if (const auto end = ResumeOrEnd(context)) return *end;
+    if (const auto refused = confirm_.Unconfirmed(
+            context.console, "Remove the administrator with uid " + uid_ + "?")) {
         return *refused;
     }
     const AdminAttempt attempt = RecordedFlow(context, [&](const AdminRecorder& record) {
-        return RemoveAdminUid(context.baseAddress, kCommandLineSource, Utf8ToAnsi(uid), record);
+        return RemoveAdminUid(context.baseAddress, kCommandLineSource, Utf8ToAnsi(uid_), record);
     });
     if (const auto code = Unanswered(context.console, attempt)) return *code;
     return kDone;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "login/captcha_size.h"
+
 namespace roomdesk::cli {
 
 namespace {
@@ -41,6 +43,10 @@ std::optional<RgbPicture> DecodePng(std::string_view png) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return std::nullopt;
+    if (!FitsCaptcha({image.width, image.height})) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
     image.format = PNG_FORMAT_RGB;
     RgbPicture picture{static_cast<int>(image.width), static_cast<int>(image.height), {}};
     picture.rgb.resize(PNG_IMAGE_SIZE(image));

@@ -16,7 +16,7 @@ struct RgbPicture {
 };
 
 // The picture of PNG bytes, any PNG colour type flattened onto white; nothing when the bytes are
-// no PNG that decodes.
+// no PNG that decodes or their header claims more than a captcha's size (FitsCaptcha).
 std::optional<RgbPicture> DecodePng(std::string_view png);
 
 // The picture shrunk (by whole factors, averaging each block of pixels) until it is at most

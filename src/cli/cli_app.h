@@ -9,22 +9,21 @@
 //   roomdesk-cli logout
 //
 // F is table, csv or json. Data goes to standard output, messages to standard error, both in
-// UTF-8. Exit codes: see ExitCode (cli_context.h).
+// UTF-8. Exit codes: see ExitCode (cli_context.h). Each command is a class (command.h) listed in
+// command_registry.h; this file holds the program's own options and dispatches.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli/console.h"
+#include "settings/program_files.h"
 
 namespace roomdesk::cli {
 
-// Runs one command line (`args` without the program's name) with the settings file at
-// `settingsPath`, beside which the cookie jar, the audit trail and the captcha picture live.
-// The site's address is --site, else the settings file's "站点", else the stand-in site's
-// default. Gives the exit code.
-int RunCli(const std::vector<std::string>& args, Console& console,
-           const std::filesystem::path& settingsPath);
+// Runs one command line (`args` without the program's name) with the program's `files` (the
+// settings file, the cookie jar, the audit trail, the captcha picture). The site's address is
+// --site, else the settings file's "站点", else the stand-in site's default. Gives the exit code.
+int RunCli(const std::vector<std::string>& args, Console& console, const ProgramFiles& files);
 
 }  // namespace roomdesk::cli

@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "cli/terminal_text.h"
-#include "settings/settings_path.h"
 #include "text/encoding.h"
 
 namespace roomdesk::cli {
@@ -21,13 +20,29 @@ void SayOnError(Console& console, std::string_view text) {
     console.Err() << EscapeControls(AnsiToUtf8(text), "\n") << std::endl;
 }
 
-bool ResumeSession(CliContext& context) {
-    std::optional<Bytes> loaded = LoadSession(context.files.cookieJar);
-    context.session = loaded.has_value();
-    context.jarAsLoaded = std::move(loaded).value_or(Bytes());
-    // The site would answer with its login page: there is nothing to ask it.
-    if (!context.session) SayLoggedOut(context.console);
-    return context.session;
+std::optional<ExitCode> ResumeOrEnd(CliContext& context) {
+    const JarLoad load = LoadSession(context.files, context.jarAsLoaded);
+    context.session = load == JarLoad::kLoaded;
+    switch (load) {
+        case JarLoad::kLoaded:
+            return std::nullopt;
+        case JarLoad::kNone:
+            // The site would answer with its login page: there is nothing to ask it.
+            SayLoggedOut(context.console);
+            return kLoggedOut;
+        case JarLoad::kRefused:
+            context.console.Err() << "roomdesk-cli: the session file "
+                                  << PathText(context.files.cookieJar)
+                                  << " is not a regular file of at most 1 MiB (a link, a FIFO or a "
+                                     "device?); delete it and log in again"
+                                  << std::endl;
+            return kUnreachable;
+        case JarLoad::kFailed:
+            break;
+    }
+    context.console.Err() << "roomdesk-cli: cannot read the session file "
+                          << PathText(context.files.cookieJar) << std::endl;
+    return kUnreachable;
 }
 
 void SayLoggedOut(Console& console) {
@@ -38,7 +53,7 @@ void SayLoggedOut(Console& console) {
 
 void KeepSession(const CliContext& context) {
     if (context.session &&
-        SaveSessionIfUnchanged(context.files.cookieJar, context.jarAsLoaded) == JarSave::kFailed) {
+        SaveSessionIfUnchanged(context.files, context.jarAsLoaded) == JarSave::kFailed) {
         context.console.Err() << "roomdesk-cli: cannot save the session to "
                               << PathText(context.files.cookieJar) << std::endl;
     }

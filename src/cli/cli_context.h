@@ -2,13 +2,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
-#include "cli/cli_files.h"
 #include "cli/console.h"
 #include "cli/cookie_jar.h"
 #include "headless/headless_window.h"
 #include "room/room_state.h"
+#include "settings/program_files.h"
 #include "text/text_ops.h"
 
 namespace roomdesk::cli {
@@ -24,7 +25,7 @@ enum ExitCode : int {
 
 struct CliContext {
     Console& console;
-    CliFiles files;
+    ProgramFiles files;    // see settings/program_files.h
     Text baseAddress;      // the site's address, without a trailing "/"
     int pagesInFlight;     // pages of a ranking or a roster asked for at once (key 并发)
     bool session = false;  // a session is kept in the cookie jar
@@ -40,10 +41,12 @@ std::unique_ptr<HeadlessWindow> SiteWindow(Console& console);
 // Writes a text of the system code page to standard error as a line of UTF-8.
 void SayOnError(Console& console, std::string_view text);
 
-// Fills the cookie store from the jar (LoadSession) and notes whether there was a session; when
-// there was none, says so on standard error (SayLoggedOut) and gives false: the command ends
-// with kLoggedOut without asking the site anything.
-bool ResumeSession(CliContext& context);
+// Fills the cookie store from the jar (LoadSession) and notes whether there was a session. When
+// there is none to work with, says why on standard error and gives the exit code the command
+// ends with, without asking the site anything: kLoggedOut when no session is kept
+// (SayLoggedOut), kUnreachable when the jar cannot be read or is refused (a link, a FIFO, a
+// device, larger than 1 MiB).
+std::optional<ExitCode> ResumeOrEnd(CliContext& context);
 // Says on standard error that the login expired or is missing and how to log in.
 void SayLoggedOut(Console& console);
 // Saves the cookie store for the next run when there is a session (what the site set during

@@ -1,6 +1,7 @@
 #include "cli/cookie_jar.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <string_view>
@@ -23,29 +24,33 @@ namespace {
 // The first line of a cookie file as curl and browsers write it.
 constexpr std::string_view kJarHeader = "# Netscape HTTP Cookie File\n";
 
-// The jar is replaced by a rename, so the lock is taken on a file of its own beside it, which
-// stays in place (empty) for every later run.
-std::filesystem::path LockPathOf(const std::filesystem::path& jar) {
-    std::filesystem::path lock = jar;
-    lock += ".lock";
-    return lock;
-}
-
 // An exclusive advisory lock on the jar, held for its lifetime; waits while another run holds it.
+// The jar is replaced by a rename, so the lock is taken on a file of its own beside it, which
+// stays in place (empty) for every later run. A link in its place is not followed, and anything
+// but a regular file is no lock.
 class JarLock {
 public:
-    explicit JarLock(const std::filesystem::path& jar) {
-        if (!CreateMissingFolders(jar.parent_path())) return;
+    explicit JarLock(const ProgramFiles& files) {
+        if (!CreateMissingFolders(files.cookieJarLock.parent_path())) return;
 #ifdef _WIN32
-        handle_ = ::CreateFileW(LockPathOf(jar).c_str(), GENERIC_READ | GENERIC_WRITE,
+        // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, never what it leads to.
+        handle_ = ::CreateFileW(files.cookieJarLock.c_str(), GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr);
         if (handle_ == INVALID_HANDLE_VALUE) return;
+        if (::GetFileType(handle_) != FILE_TYPE_DISK ||
+            (::GetFileAttributesW(files.cookieJarLock.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            return;
+        }
         OVERLAPPED whole{};
         held_ = ::LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole) != 0;
 #else
-        fd_ = ::open(LockPathOf(jar).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        fd_ = ::open(files.cookieJarLock.c_str(),
+                     O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd_ < 0) return;
+        struct stat status {};
+        if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) return;
         int result = 0;
         do {
             result = ::flock(fd_, LOCK_EX);
@@ -84,25 +89,38 @@ private:
 
 Text StoreAsJar() { return Text(kJarHeader) + ExportCookieStore(); }
 
+// A jar is a regular file, never read through a link, and holds a few kilobytes: a jar larger
+// than kSmallFileLimit (1 MiB) is no jar this program wrote.
+constexpr ReadRules kJarReadRules{};
+
 }  // namespace
 
-std::optional<Bytes> LoadSession(const std::filesystem::path& jar) {
+JarLoad LoadSession(const ProgramFiles& files, Bytes& loaded) {
     ClearCookieStore();
     // Every writer replaces the jar by a rename, so a read without the lock sees a whole jar.
-    Bytes contents;
-    if (ReadWholeFile(jar, contents) != FileReadResult::kRead) return std::nullopt;
-    ImportCookieStore(contents);
-    return contents;
+    switch (ReadWholeFile(files.cookieJar, loaded, kJarReadRules)) {
+        case FileReadResult::kRead:
+            ImportCookieStore(loaded);
+            return JarLoad::kLoaded;
+        case FileReadResult::kMissing:
+            return JarLoad::kNone;
+        case FileReadResult::kRefused:
+            return JarLoad::kRefused;
+        case FileReadResult::kFailed:
+            break;
+    }
+    return JarLoad::kFailed;
 }
 
-JarSave SaveSessionIfUnchanged(const std::filesystem::path& jar, const Bytes& loaded) {
+JarSave SaveSessionIfUnchanged(const ProgramFiles& files, const Bytes& loaded) {
     const Text wanted = StoreAsJar();
-    const JarLock lock(jar);
+    const JarLock lock(files);
     Bytes now;
-    switch (ReadWholeFile(jar, now)) {
+    switch (ReadWholeFile(files.cookieJar, now, kJarReadRules)) {
         case FileReadResult::kMissing:
             return JarSave::kDeletedMeanwhile;
         case FileReadResult::kFailed:
+        case FileReadResult::kRefused:
             return JarSave::kFailed;
         case FileReadResult::kRead:
             break;
@@ -110,23 +128,23 @@ JarSave SaveSessionIfUnchanged(const std::filesystem::path& jar, const Bytes& lo
     if (now != loaded) return JarSave::kChangedMeanwhile;
     if (now == wanted) return JarSave::kUnchanged;
     if (!lock.Held()) return JarSave::kFailed;
-    return WriteFileAtomically(jar, wanted) ? JarSave::kSaved : JarSave::kFailed;
+    return WriteFileAtomically(files.cookieJar, wanted) ? JarSave::kSaved : JarSave::kFailed;
 }
 
-bool ReplaceSession(const std::filesystem::path& jar) {
-    const JarLock lock(jar);
-    return lock.Held() && WriteFileAtomically(jar, StoreAsJar());
+bool ReplaceSession(const ProgramFiles& files) {
+    const JarLock lock(files);
+    return lock.Held() && WriteFileAtomically(files.cookieJar, StoreAsJar());
 }
 
-JarForget ForgetSession(const std::filesystem::path& jar) {
+JarForget ForgetSession(const ProgramFiles& files) {
     ClearCookieStore();
-    const JarLock lock(jar);
+    const JarLock lock(files);
     std::error_code error;
     // A folder in the jar's place holds no session, and remove() would delete an empty one.
-    if (std::filesystem::is_directory(std::filesystem::symlink_status(jar, error))) {
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(files.cookieJar, error))) {
         return JarForget::kNone;
     }
-    if (std::filesystem::remove(jar, error)) return JarForget::kForgotten;
+    if (std::filesystem::remove(files.cookieJar, error)) return JarForget::kForgotten;
     return error ? JarForget::kFailed : JarForget::kNone;
 }
 

@@ -4,9 +4,7 @@
 // the session it started from.
 #pragma once
 
-#include <filesystem>
-#include <optional>
-
+#include "settings/program_files.h"
 #include "text/text_ops.h"
 
 namespace roomdesk::cli {
@@ -20,22 +18,33 @@ enum class JarSave {
     kFailed,            // the jar could not be written
 };
 
-// Fills the process's cookie store from the jar at `jar`, emptying it first. Gives the jar's
-// contents as read, to be handed to SaveSessionIfUnchanged; nothing when there is no jar.
-std::optional<Bytes> LoadSession(const std::filesystem::path& jar);
+// The jar is `files.cookieJar`, its lock `files.cookieJarLock`. Neither is ever opened through a
+// link: a link in the jar's place is replaced by the next write, never written through, and one
+// in the lock's place means no lock, so nothing is written.
+
+enum class JarLoad {
+    kLoaded,   // the store holds the jar's cookies
+    kNone,     // there is no jar: no session is kept
+    kRefused,  // the jar is no regular file (a link, a FIFO, a device) or larger than 1 MiB
+    kFailed,   // the jar could not be read
+};
+
+// Fills the process's cookie store from the jar, emptying it first. `loaded` receives the
+// jar's contents as read, to be handed to SaveSessionIfUnchanged (empty unless kLoaded).
+JarLoad LoadSession(const ProgramFiles& files, Bytes& loaded);
 
 // Writes the store's cookies to the jar, owner-only and atomically, but only while the jar still
 // holds `loaded`, what LoadSession gave this run.
-JarSave SaveSessionIfUnchanged(const std::filesystem::path& jar, const Bytes& loaded);
+JarSave SaveSessionIfUnchanged(const ProgramFiles& files, const Bytes& loaded);
 
 // Replaces the jar with the store's cookies whatever it holds: a login the site accepted. False
 // when the jar could not be written.
-bool ReplaceSession(const std::filesystem::path& jar);
+bool ReplaceSession(const ProgramFiles& files);
 
 enum class JarForget { kForgotten, kNone, kFailed };
 
 // Deletes the jar and empties the store: kNone when there was no jar, kFailed when it stays (a
 // folder that cannot be written).
-JarForget ForgetSession(const std::filesystem::path& jar);
+JarForget ForgetSession(const ProgramFiles& files);
 
 }  // namespace roomdesk::cli

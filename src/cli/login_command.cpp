@@ -1,13 +1,15 @@
 #include "cli/login_command.h"
 
+#include <CLI/CLI.hpp>
+
 #include "cli/captcha_picture.h"
 #include "cli/cookie_jar.h"
 #include "form/main_window_layout.h"
 #include "login/login.h"
 #include "settings/atomic_file.h"
+#include "settings/program_files.h"
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
-#include "settings/settings_path.h"
 #include "text/encoding.h"
 #include "web/web_session.h"
 
@@ -76,13 +78,19 @@ int ExitCodeOf(LoginVerdict verdict) {
 
 }  // namespace
 
-int RunLogin(CliContext& context, const LoginOptions& options) {
+void LoginCommand::AddOptions(CLI::App& command) {
+    command.add_option("--nickname", nickname_,
+                       "the account (default: the settings file's, else asked)");
+    command.add_option("--password", password_,
+                       "the password (default: the settings file's, else asked without echo)");
+}
+
+int LoginCommand::Run(CliContext& context) {
     Console& console = context.console;
     const std::optional<Text> nickname =
-        Credential(context, options.nickname, kAccountKey, "Nickname: ", false);
+        Credential(context, nickname_, kAccountKey, "Nickname: ", false);
     const std::optional<Text> password =
-        nickname ? Credential(context, options.password, kPasswordKey, "Password: ", true)
-                 : std::nullopt;
+        nickname ? Credential(context, password_, kPasswordKey, "Password: ", true) : std::nullopt;
     if (!password) {
         console.Err() << "roomdesk-cli: no nickname or password given" << std::endl;
         return kUsage;
@@ -118,7 +126,7 @@ int RunLogin(CliContext& context, const LoginOptions& options) {
                       << std::endl;
     }
     if (verdict != LoginVerdict::kLoggedIn) return ExitCodeOf(verdict);
-    if (!ReplaceSession(context.files.cookieJar)) {
+    if (!ReplaceSession(context.files)) {
         console.Err() << "roomdesk-cli: logged in, but cannot save the session to "
                       << PathText(context.files.cookieJar) << std::endl;
         return kUnreachable;

@@ -1,5 +1,6 @@
 #include "cli/rank_command.h"
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <memory>
 #include <ostream>
@@ -13,9 +14,6 @@ namespace roomdesk::cli {
 
 namespace {
 
-constexpr std::string_view kPeriodNames[] = {"day", "week", "month", "quarter"};
-static_assert(std::size(kPeriodNames) == std::size(kRankPeriods));
-
 // A total as a JSON number: a whole number when the text is one, else as ToNumber reads it.
 Record TotalOf(const Text& total) {
     long long whole = 0;
@@ -24,13 +22,14 @@ Record TotalOf(const Text& total) {
     return ToNumber(total);
 }
 
-std::vector<Record> RankRecords(const std::vector<RankRow>& rows, std::optional<int> limit) {
+// The records of the first `limit` viewers of `rows`.
+std::vector<Record> RankRecords(const std::vector<RankRow>& rows, std::size_t limit) {
     std::vector<Record> records;
     const std::vector<int> places = PlacesOf(rows);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const RankRow& row = rows[i];
         if (places[i] == 0) continue;
-        if (limit && places[i] > *limit) break;
+        if (static_cast<std::size_t>(places[i]) > limit) break;
         Record record;
         record["rank"] = places[i];
         record["label"] = AnsiToUtf8(row.label);
@@ -41,19 +40,48 @@ std::vector<Record> RankRecords(const std::vector<RankRow>& rows, std::optional<
     return records;
 }
 
-}  // namespace
-
-const RankPeriod* PeriodNamed(std::string_view name) {
-    for (std::size_t i = 0; i < std::size(kPeriodNames); ++i) {
-        if (kPeriodNames[i] == name) return &kRankPeriods[i];
+// The periods' names, "day, week, month or quarter".
+std::string PeriodNameList() {
+    std::string list;
+    for (std::size_t i = 0; i < kPeriodCount; ++i) {
+        if (i > 0) list += i + 1 == kPeriodCount ? " or " : ", ";
+        list += kRankPeriods[i].name;
     }
-    return nullptr;
+    return list;
 }
 
-int RunRank(CliContext& context, const RankPeriod& period, std::optional<int> limit,
-            RecordFormat format, bool partial) {
+// A whole number from 1 up, small enough for an int.
+bool IsWholeNumberFromOne(const std::string& value) {
+    return !value.empty() && value.find_first_not_of("0123456789") == std::string::npos &&
+           value.find_first_not_of('0') != std::string::npos && value.size() < 10;
+}
+
+}  // namespace
+
+void RankCommand::AddOptions(CLI::App& command) {
+    command.add_option("period", periodName_, PeriodNameList())
+        ->required()
+        ->check(CLI::IsMember(PerPeriod<std::string>(
+            [](const RankPeriod& period) { return std::string(period.name); })));
+    const CLI::Validator wholeFromOne(
+        [](const std::string& value) -> std::string {
+            return IsWholeNumberFromOne(value) ? "" : "--top takes a whole number from 1 up";
+        },
+        "N");
+    CLI::Option* topOption = command.add_option("--top", top_, "the first N viewers (default 10)")
+                                 ->check(wholeFromOne)
+                                 ->capture_default_str();
+    command.add_flag("--all", all_, "every viewer")->excludes(topOption);
+    command.add_flag("--partial", partial_,
+                     "print the ranking of the pages that came when some did not");
+    format_.AddTo(command);
+}
+
+int RankCommand::Run(CliContext& context) {
+    // The option takes no other name.
+    const RankPeriod& period = *PeriodNamed(periodName_);
     Console& console = context.console;
-    if (!ResumeSession(context)) return kLoggedOut;
+    if (const auto end = ResumeOrEnd(context)) return *end;
     const std::unique_ptr<HeadlessWindow> window = SiteWindow(console);
     std::optional<RankOutcome> outcome;
     {
@@ -90,8 +118,10 @@ int RunRank(CliContext& context, const RankPeriod& period, std::optional<int> li
     // A ranking without some of its pages is an error of the site's: it is printed only when
     // asked for, as it may rank viewers wrongly.
     const bool pagesFailed = !outcome->failedPages.empty();
-    if (!pagesFailed || partial) {
-        WriteRecords(console.Out(), format, kRankColumns, RankRecords(outcome->rows, limit));
+    if (!pagesFailed || partial_) {
+        WriteRecords(console.Out(), format_.Format(), kRankColumns,
+                     RankRecords(outcome->rows,
+                                 all_ ? outcome->rows.size() : static_cast<std::size_t>(top_)));
     }
     // Whatever else the update ended with (pages that failed, a count cut) is said. A day whose
     // page held no gift has nothing to say.

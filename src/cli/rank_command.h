@@ -2,10 +2,10 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
-#include "cli/cli_context.h"
-#include "cli/record_format.h"
+#include "cli/command.h"
 #include "ranking/rank_period.h"
 
 namespace roomdesk::cli {
@@ -14,17 +14,26 @@ namespace roomdesk::cli {
 // first ten, else empty), the nickname and the total, a number.
 inline constexpr std::string_view kRankColumns[] = {"rank", "label", "nickname", "total"};
 
-// The period named "day", "week", "month" or "quarter"; null for any other name.
-const RankPeriod* PeriodNamed(std::string_view name);
+class RankCommand final : public Command {
+public:
+    RankCommand() : Command("rank", "a period's ranking of gift totals") {}
+    // The period by its name (RankPeriod::name); --top N or --all, --partial, --format.
+    void AddOptions(CLI::App& command) override;
+    // Runs the period's update with the saved session, exactly as the window's "更新排名" does
+    // (page plan, totals, sort and tie order), and writes its viewers in ranking order: the
+    // first --top of them, or all with --all. A row without a total (the empty row that leads
+    // the work list of the week, month and quarter) holds no viewer and is left out. On a
+    // terminal, standard error shows which page is being read. kDone; kUnreachable when the
+    // update failed, or when some pages failed (then the ranking, lacking their gifts, is
+    // written only with --partial).
+    int Run(CliContext& context) override;
 
-// Runs the period's update with the saved session, exactly as the window's "更新排名" does
-// (page plan, totals, sort and tie order), and writes its viewers in ranking order: the first
-// `limit` of them, or all when there is no limit. A row without a total (the empty row that
-// leads the work list of the week, month and quarter) holds no viewer and is left out. On a
-// terminal, standard error shows which page is being read. kDone; kUnreachable when the update
-// failed, or when some pages failed (then the ranking, lacking their gifts, is written only
-// when `partial`).
-int RunRank(CliContext& context, const RankPeriod& period, std::optional<int> limit,
-            RecordFormat format, bool partial = false);
+private:
+    std::string periodName_;
+    int top_ = 10;
+    bool all_ = false;
+    bool partial_ = false;
+    FormatOption format_;
+};
 
 }  // namespace roomdesk::cli

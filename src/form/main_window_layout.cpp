@@ -1,5 +1,9 @@
 #include "form/main_window_layout.h"
 
+#include <array>
+
+#include "period/period_table.h"
+
 namespace roomdesk {
 
 namespace {
@@ -22,7 +26,8 @@ constexpr ControlSpec Named(ControlId<K> id, ControlSpec shape) {
 }
 
 constexpr std::string_view kMainPages[] = {"设置", "排行", "房管"};
-constexpr std::string_view kPeriodPages[] = {"当天", "本周", "本月", "季度"};
+constexpr auto kPeriodPages =
+    PerPeriod<std::string_view>([](const RankPeriod& period) { return period.pageTitle; });
 
 constexpr ListColumnSpec kColumns1[] = {{"排名", 45}, {"土豪ID", 100}, {"星豆", 45}};
 constexpr ListColumnSpec kColumns2[] = {{"日排名", 50}, {"土豪ID", 120}, {"星豆", 50}};
@@ -37,8 +42,9 @@ constexpr ListColumnSpec kColumns9[] = {{"ID", 0}, {"名称", 110}, {"任命时�
 
 constexpr ComboItemSpec kIntervalItems[] = {{"1分钟", 1},   {"2分钟", 2},   {"5分钟", 5},
                                             {"10分钟", 10}, {"30分钟", 30}, {"60分钟", 60}};
-constexpr ComboItemSpec kPeriodItems[] = {
-    {"当天排名", 1}, {"当周排名", 2}, {"当月排名", 3}, {"季度排名", 4}};
+constexpr auto kPeriodItems = PerPeriod<ComboItemSpec>([](const RankPeriod& period) {
+    return ComboItemSpec{period.selectorItem, period.seltype};
+});
 constexpr ComboItemSpec kSkinItems[] = {
     {"皮肤1", 1},  {"皮肤2", 0},  {"皮肤3", 0},  {"皮肤4", 0},  {"皮肤5", 0},  {"皮肤6", 0},
     {"皮肤7", 0},  {"皮肤8", 0},  {"皮肤9", 0},  {"皮肤10", 0}, {"皮肤11", 0}, {"皮肤12", 0},
@@ -51,19 +57,22 @@ constexpr ComboItemSpec kSkinItems[] = {
     {"皮肤49", 0}, {"皮肤50", 0}, {"皮肤51", 0}, {"皮肤52", 0}, {"皮肤53", 0}, {"皮肤54", 0},
     {"皮肤55", 0}, {"皮肤56", 0}, {"皮肤57", 0}, {"皮肤58", 0}};
 
-constexpr std::string_view kDayMenuItems[] = {kDayPage.updateItem.text, kDayPage.grantItem.text};
-constexpr std::string_view kWeekMenuItems[] = {kWeekPage.updateItem.text, kWeekPage.grantItem.text};
-constexpr std::string_view kMonthMenuItems[] = {kMonthPage.updateItem.text,
-                                                kMonthPage.grantItem.text};
-constexpr std::string_view kQuarterMenuItems[] = {kQuarterPage.updateItem.text,
-                                                  kQuarterPage.grantItem.text};
+// Each period's menu: its update item, then its grant item.
+using PeriodMenuItems = std::array<std::string_view, 2>;
+constexpr auto kPeriodMenuItems = PerPeriod<PeriodMenuItems>([](const RankPeriod& period) {
+    return PeriodMenuItems{period.page.updateItem.text, period.page.grantItem.text};
+});
 constexpr std::string_view kRosterMenuItems[] = {kRosterCheckItem.text, kRosterRemoveItem.text};
 
-constexpr MenuSpec kMenus[] = {
-    {kDayMenu.name, kDayMenuItems},       {kWeekMenu.name, kWeekMenuItems},
-    {kMonthMenu.name, kMonthMenuItems},   {kQuarterMenu.name, kQuarterMenuItems},
-    {kRosterMenu.name, kRosterMenuItems},
-};
+// The periods' menus in the order of the table, then the roster's.
+constexpr auto kMenus = [] {
+    std::array<MenuSpec, kPeriodCount + 1> menus{};
+    for (std::size_t i = 0; i < kPeriodCount; ++i) {
+        menus[i] = {kRankPeriods[i].page.updateItem.menu.name, kPeriodMenuItems[i]};
+    }
+    menus[kPeriodCount] = {kRosterMenu.name, kRosterMenuItems};
+    return menus;
+}();
 
 // One control per entry, in the order of the pages; positions are relative to the parent page.
 // clang-format off
@@ -105,11 +114,11 @@ constexpr ControlSpec kControls[] = {
 
     // Page "当天" of 高级选择夹1: shown list, work list, finish button, two buttons without a
     // handler, the refresh timer and a timer without a handler.
-    Named(kDayPage.shownList, {.parent = kDayParent, .place = {0, 0, 600, 150},
-     .columns = kColumns2, .popupMenu = kDayMenu.name}),
-    Named(kDayPage.workList, {.parent = kDayParent,
+    Named(kDayPeriod.page.shownList, {.parent = kDayParent, .place = {0, 0, 600, 150},
+     .columns = kColumns2, .popupMenu = kDayPeriod.page.updateItem.menu.name}),
+    Named(kDayPeriod.page.workList, {.parent = kDayParent,
      .place = {520, 16, 288, 405}, .offView = true, .columns = kColumns1}),
-    Named(kDayPage.finishButton, {.parent = kDayParent, .place = {352, 216, 56, 40},
+    Named(kDayPeriod.page.finishButton, {.parent = kDayParent, .place = {352, 216, 56, 40},
      .offView = true}),
     Named(kDayIdleButton, {.parent = kDayParent, .place = {296, 216, 40, 24},
      .text = "更新", .offView = true}),
@@ -119,29 +128,29 @@ constexpr ControlSpec kControls[] = {
     Named(kIdleTimer, {.parent = kDayParent, .period = 1000}),
 
     // Page "本周": shown list, work list, finish button, a button without a handler.
-    Named(kWeekPage.shownList, {.parent = kWeekParent, .place = {0, 0, 600, 150},
-     .columns = kColumns4, .popupMenu = kWeekMenu.name}),
-    Named(kWeekPage.workList, {.parent = kWeekParent,
+    Named(kWeekPeriod.page.shownList, {.parent = kWeekParent, .place = {0, 0, 600, 150},
+     .columns = kColumns4, .popupMenu = kWeekPeriod.page.updateItem.menu.name}),
+    Named(kWeekPeriod.page.workList, {.parent = kWeekParent,
      .place = {472, 13, 288, 248}, .offView = true, .columns = kColumns3}),
-    Named(kWeekPage.finishButton, {.parent = kWeekParent, .place = {400, 165, 48, 32},
+    Named(kWeekPeriod.page.finishButton, {.parent = kWeekParent, .place = {400, 165, 48, 32},
      .offView = true}),
     Named(kWeekIdleButton, {.parent = kWeekParent, .place = {416, 221, 32, 32},
      .offView = true}),
 
     // Page "本月": shown list, work list, finish button.
-    Named(kMonthPage.shownList, {.parent = kMonthParent,
-     .place = {0, 0, 600, 150}, .columns = kColumns6, .popupMenu = kMonthMenu.name}),
-    Named(kMonthPage.workList, {.parent = kMonthParent,
+    Named(kMonthPeriod.page.shownList, {.parent = kMonthParent,
+     .place = {0, 0, 600, 150}, .columns = kColumns6, .popupMenu = kMonthPeriod.page.updateItem.menu.name}),
+    Named(kMonthPeriod.page.workList, {.parent = kMonthParent,
      .place = {456, 21, 312, 296}, .offView = true, .columns = kColumns5}),
-    Named(kMonthPage.finishButton, {.parent = kMonthParent, .place = {376, 165, 56, 56},
+    Named(kMonthPeriod.page.finishButton, {.parent = kMonthParent, .place = {376, 165, 56, 56},
      .offView = true}),
 
     // Page "季度": shown list, work list, finish button.
-    Named(kQuarterPage.shownList, {.parent = kQuarterParent,
-     .place = {0, 0, 600, 150}, .columns = kColumns8, .popupMenu = kQuarterMenu.name}),
-    Named(kQuarterPage.workList, {.parent = kQuarterParent,
+    Named(kQuarterPeriod.page.shownList, {.parent = kQuarterParent,
+     .place = {0, 0, 600, 150}, .columns = kColumns8, .popupMenu = kQuarterPeriod.page.updateItem.menu.name}),
+    Named(kQuarterPeriod.page.workList, {.parent = kQuarterParent,
      .place = {464, 109, 320, 304}, .offView = true, .columns = kColumns7}),
-    Named(kQuarterPage.finishButton, {.parent = kQuarterParent, .place = {376, 277, 88, 40},
+    Named(kQuarterPeriod.page.finishButton, {.parent = kQuarterParent, .place = {376, 277, 88, 40},
      .offView = true}),
 
     // Page "房管".

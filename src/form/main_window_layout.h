@@ -10,8 +10,9 @@
 // captcha, selects the interval and the period in the two combo boxes, stops the refresh timer
 // and hides the ranking status bar.
 //
-// Every control and menu of the form has its identity here, and the table spells its name
-// through that identity alone.
+// Every control and menu of the form has its identity here, but for each ranking period's lists,
+// menu and finish button, which the table of periods holds (period/period_table.h) with the
+// period's page title and selector item; the table spells every name through an identity alone.
 #pragma once
 
 #include <span>
@@ -123,40 +124,6 @@ inline constexpr StatusBarId kRosterStatus{"状态条2"};
 inline constexpr MenuId kRosterMenu{"cd5"};
 inline constexpr MenuItemId kRosterCheckItem{kRosterMenu, "检查后宫"};
 inline constexpr MenuItemId kRosterRemoveItem{kRosterMenu, "打入冷宫"};
-// clang-format on
-
-// What each page of kPeriodTabs holds: the ranking the owner sees, with its popup menu, and the
-// off-view work list and finish button of an update.
-struct PeriodPage {
-    ListId shownList;
-    ListId workList;
-    MenuItemId updateItem;  // in the shown list's popup menu
-    MenuItemId grantItem;   // the same menu
-    ButtonId finishButton;
-};
-
-// clang-format off
-inline constexpr MenuId kDayMenu{"菜单"};
-inline constexpr MenuId kWeekMenu{"菜单2"};
-inline constexpr MenuId kMonthMenu{"菜单3"};
-inline constexpr MenuId kQuarterMenu{"菜单4"};
-
-inline constexpr PeriodPage kDayPage{
-    .shownList = ListId("超级列表框2"), .workList = ListId("超级列表框1"),
-    .updateItem = {kDayMenu, "更新排名"}, .grantItem = {kDayMenu, "赐予房管"},
-    .finishButton = ButtonId("按钮2")};
-inline constexpr PeriodPage kWeekPage{
-    .shownList = ListId("超级列表框4"), .workList = ListId("超级列表框3"),
-    .updateItem = {kWeekMenu, "&更新排名"}, .grantItem = {kWeekMenu, "&赐予房管"},
-    .finishButton = ButtonId("按钮6")};
-inline constexpr PeriodPage kMonthPage{
-    .shownList = ListId("超级列表框6"), .workList = ListId("超级列表框5"),
-    .updateItem = {kMonthMenu, "更&新排名"}, .grantItem = {kMonthMenu, "赐&予房管"},
-    .finishButton = ButtonId("按钮8")};
-inline constexpr PeriodPage kQuarterPage{
-    .shownList = ListId("超级列表框8"), .workList = ListId("超级列表框7"),
-    .updateItem = {kQuarterMenu, "更新&排名"}, .grantItem = {kQuarterMenu, "赐予&房管"},
-    .finishButton = ButtonId("按钮9")};
 // clang-format on
 
 const WindowLayout& MainWindowLayout();

@@ -1,6 +1,7 @@
 #include "login/login.h"
 
 #include "form/main_window_layout.h"
+#include "login/captcha_size.h"
 #include "login/random_digits.h"
 #include "text/encoding.h"
 #include "web/failure_message.h"
@@ -18,6 +19,12 @@ constexpr std::string_view kLoggedIn = "登录成功";
 constexpr std::string_view kWrongCaptcha = "验证码错误";
 constexpr std::string_view kWrongAccount = "帐号密码错误";
 
+// Why a picture was refused, with the size it claimed.
+Text TooLargeText(PictureSize size) {
+    return Utf8ToAnsi("验证码图片过大（" + std::to_string(size.width) + " × " +
+                      std::to_string(size.height) + " 像素）");
+}
+
 // Every value is sent as the percent-encoded bytes of its UTF-8 form, so that "&", "=", "%"
 // and "+" in a password or captcha text reach the site as typed.
 Text FormValue(const Text& text) { return UrlEncode(text, false, true); }
@@ -34,9 +41,20 @@ bool Holds(const Text& reply, std::string_view marker) { return FindText(reply, 
 Text FetchCaptcha(Window& window, std::string_view baseAddress) {
     const Text url = Text(baseAddress) + Text(kCaptchaPath) + RandomDigits(17, 0);
     const WebResponse response = WebRequest(url);
+    PictureBox& box = window.Picture(kCaptchaBox);
     // An error page is no picture either.
-    window.Picture(kCaptchaBox).SetPicture(ExchangeFailed(response) ? Bytes() : response.body);
-    return FailureMessage(response);
+    if (ExchangeFailed(response)) {
+        box.SetPicture(Bytes());
+        return FailureMessage(response);
+    }
+    // Refused by its header, before any decoder would reserve memory for its pixels.
+    const std::optional<PictureSize> size = PngSize(response.body);
+    if (size && !FitsCaptcha(*size)) {
+        box.SetPicture(Bytes());
+        return TooLargeText(*size);
+    }
+    box.SetPicture(response.body);
+    return {};
 }
 
 LoginVerdict Login(Window& window, std::string_view baseAddress) {

@@ -12,7 +12,9 @@ namespace roomdesk {
 
 // Loads a new captcha picture from the site at `baseAddress` into kCaptchaBox. A failed request
 // leaves the box without a picture and shows nothing; its failure message (FailureMessage) is
-// given back to the caller, the empty text when the site answered.
+// given back to the caller, the empty text when the site answered. So does a PNG whose header
+// claims more than kMaxCaptchaSide pixels a side (login/captcha_size.h): nothing decodes it, and
+// the text given back names its size.
 Text FetchCaptcha(Window& window, std::string_view baseAddress);
 
 // How a login ended.

@@ -21,15 +21,22 @@ Text ConvertProfitBody(BodyConversion conversion, std::string_view body, std::st
 }
 
 std::vector<ListView::Row> GiftRowsOf(std::string_view pageText) {
+    std::vector<ListView::Row> rows;
+    ForEachGiftRow(pageText, [&rows](Text nickname) {
+        rows.push_back({Text(), std::move(nickname), Text(kGiftAmount)});
+        return true;
+    });
+    return rows;
+}
+
+int ForEachGiftRow(std::string_view pageText, const std::function<bool(Text nickname)>& onGift) {
     RegexObject regex;
     regex.Create(kGiftRowPattern, pageText);
     const int count = regex.MatchCount();
-    std::vector<ListView::Row> rows;
-    rows.reserve(static_cast<std::size_t>(count));
     for (int i = 1; i <= count; ++i) {
-        rows.push_back({Text(), DecodeHtmlText(regex.SubMatchText(i, 1)), Text(kGiftAmount)});
+        if (!onGift(DecodeHtmlText(regex.SubMatchText(i, 1)))) return i;
     }
-    return rows;
+    return count;
 }
 
 }  // namespace roomdesk

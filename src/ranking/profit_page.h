@@ -1,6 +1,7 @@
 // Reading one gift-income page: its body as Text and its gift rows (its pager: pager/pager.h).
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -17,5 +18,9 @@ Text ConvertProfitBody(BodyConversion conversion, std::string_view body,
 // One work-list row (empty label, nickname, kGiftAmount) per match of kGiftRowPattern in the
 // page, in page order. The pattern is applied without regard to case, multi-line and global.
 std::vector<ListView::Row> GiftRowsOf(std::string_view pageText);
+
+// The nickname of each of those rows handed to `onGift` in page order, as it is read, until
+// `onGift` gives false; gives how many were handed over.
+int ForEachGiftRow(std::string_view pageText, const std::function<bool(Text nickname)>& onGift);
 
 }  // namespace roomdesk

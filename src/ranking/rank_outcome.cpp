@@ -9,12 +9,6 @@
 
 namespace roomdesk {
 
-namespace {
-
-constexpr std::size_t kShownRows = 10;
-
-}  // namespace
-
 PageFailure PageFailureOf(int page, const WebResponse& response) {
     return {.page = page,
             .kind = response.failureKind,

@@ -21,6 +21,9 @@ inline constexpr std::string_view kUpdateFailedText = "更新失败：";
 // kMaxPageCount pages says so (PagesReadText).
 inline constexpr std::string_view kIncompleteLead = "更新完毕";
 
+// The rows of a shown ranking: the ten best.
+inline constexpr std::size_t kShownRows = 10;
+
 // One row of a ranked work list, in the system code page: the label ("第一名" to "第十名" for the
 // first ten rows, else empty), the nickname and the total. The empty rows that lead the merged
 // work list of the week, month and quarter rank too, with an empty nickname and total.
@@ -81,8 +84,8 @@ std::vector<RankRow> RankRowsOf(const ListView& workList);
 // included, and stay as the window shows them.
 std::vector<int> PlacesOf(const std::vector<RankRow>& rows);
 
-// What a shown list holds for ranked rows: exactly ten rows, the first ten of `rows`, rows beyond
-// its end empty.
+// What a shown list holds for ranked rows: exactly kShownRows rows, the first ones of `rows`, rows
+// beyond its end empty.
 std::vector<ListView::Row> ShownRows(const std::vector<RankRow>& rows);
 
 // The text the update ends with in the status bar, in the system code page: the period's

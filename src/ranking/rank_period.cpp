@@ -4,17 +4,6 @@
 
 namespace roomdesk {
 
-const RankPeriod* PeriodOfSeltype(int seltype) {
-    for (const RankPeriod& period : kRankPeriods) {
-        if (period.seltype == seltype) return &period;
-    }
-    return nullptr;
-}
-
-Text DatedRequest(std::string_view request, std::string_view date) {
-    return ReplaceText(request, kDatePlaceholder, date, true);
-}
-
 Text TodayLocalDate() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};

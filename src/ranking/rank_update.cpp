@@ -32,11 +32,11 @@ RankUpdates::~RankUpdates() {
 }
 
 RankUpdates::PeriodState& RankUpdates::State(const RankPeriod& period) {
-    return states_[static_cast<std::size_t>(period.seltype - 1)];
+    return states_[PeriodIndex(period)];
 }
 
 const RankUpdates::PeriodState& RankUpdates::State(const RankPeriod& period) const {
-    return states_[static_cast<std::size_t>(period.seltype - 1)];
+    return states_[PeriodIndex(period)];
 }
 
 bool RankUpdates::Busy(const RankPeriod& period) const {
@@ -51,7 +51,7 @@ WorkerHandle RankUpdates::Worker(const RankPeriod& period) const {
 Text RankUpdates::PageText(const RankPeriod& period) const {
     const PeriodState& state = State(period);
     std::lock_guard lock(state.pageMutex);
-    return state.pageText;
+    return state.pageText ? *state.pageText : Text();
 }
 
 std::optional<RankOutcome> RankUpdates::Outcome(const RankPeriod& period) const {
@@ -125,6 +125,8 @@ void RankUpdates::Tell(const RankPeriod& period, RankStart start, bool complete,
 
 RankOutcome RankUpdates::ReadAndRank(const RankPeriod& period, const Text& date) {
     RankOutcome outcome;
+    GiftTally tally(budget_);
+    const auto retries = std::make_shared<RetryBudget>(retryWaits_);
     // Whether a page read for its count or its rows ends the update: when it brought the
     // logged-out answer or no page at all.
     const auto ended = [&outcome](const WebResponse& response) {
@@ -145,20 +147,28 @@ RankOutcome RankUpdates::ReadAndRank(const RankPeriod& period, const Text& date)
         window_.Status(kRankStatusBar).SetText(Utf8ToAnsi(period.startStatus));
         window_.List(period.page.workList).DeleteAllRows();
     }
-    if (ended(ReadProfitPage(period, DatedRequest(period.firstRequest, date)))) return outcome;
+    if (ended(ReadProfitPage(period, DatedRequest(period.firstRequest, date), retries))) {
+        return outcome;
+    }
     int count = PageCountOf(PageText(period));
 
     if (period.pagePlan == PagePlan::kPlainPage) {
         // The undated page is read in both branches: for its rows when the first page shows at
         // most one page, for the count that takes over otherwise.
-        if (ended(ReadProfitPage(period, kPlainProfitPage))) return outcome;
+        if (ended(ReadProfitPage(period, kPlainProfitPage, retries))) return outcome;
         if (count <= 1) {
             outcome.pagesClaimed = count;
+            const std::shared_ptr<const Text> page = CurrentPage(period);
             // Without a row the update ends here: no totals, and the ranking shown stays.
-            if (ListGiftRows(period) == 0) {
+            if (ListGiftRows(page ? *page : Text(), 0, tally, outcome) == 0) {
                 outcome.end = RankEnd::kNoGift;
                 return outcome;
             }
+            if (tally.OverBudget()) {
+                outcome.end = RankEnd::kFailed;
+                return outcome;
+            }
+            WriteWorkList(period, tally);
             return Ranked(period, std::move(outcome));
         }
         count = PageCountOf(PageText(period));
@@ -169,16 +179,21 @@ RankOutcome RankUpdates::ReadAndRank(const RankPeriod& period, const Text& date)
     outcome.pagesRead = pages.read;
     outcome.capped = pages.claimed > pages.read;
     const bool loggedOut =
-        ListNumberedPages(period, DatedRequest(period.pageRequest, date), outcome);
+        ListNumberedPages(period, DatedRequest(period.pageRequest, date), outcome, tally, retries);
     if (StopRequested()) {
         outcome.end = RankEnd::kCancelled;
+    } else if (tally.OverBudget()) {
+        outcome.end = RankEnd::kFailed;
     } else if (loggedOut) {
+        // The rows listed before stay in the work list, as one row per gift would.
+        WriteWorkList(period, tally);
         outcome.end = RankEnd::kLoggedOut;
     } else if (!outcome.failedPages.empty() &&
                outcome.failedPages.size() == static_cast<std::size_t>(outcome.pagesRead)) {
         outcome.end = RankEnd::kFailed;
         outcome.failure = outcome.failedPages.front();
     } else {
+        WriteWorkList(period, tally);
         return Ranked(period, std::move(outcome));
     }
     return outcome;
@@ -195,38 +210,63 @@ RankOutcome RankUpdates::Ranked(const RankPeriod& period, RankOutcome outcome) {
 }
 
 bool RankUpdates::ListNumberedPages(const RankPeriod& period, const Text& pageRequest,
-                                    RankOutcome& outcome) {
-    return ReadNumberedPages(baseAddress_ + pageRequest, outcome.pagesRead, pagesInFlight_,
-                             ThisWorkerStopToken(), [&](int page, const WebResponse& response) {
-                                 KeepProfitPage(period, response);
-                                 if (ExchangeFailed(response)) {
-                                     outcome.failedPages.push_back(PageFailureOf(page, response));
-                                 } else {
-                                     ListGiftRows(period);
-                                 }
-                                 if (progress_) progress_(page, outcome.pagesRead);
-                             });
+                                    RankOutcome& outcome, GiftTally& tally,
+                                    const std::shared_ptr<RetryBudget>& retries) {
+    return ReadNumberedPages(
+        baseAddress_ + pageRequest, outcome.pagesRead, pagesInFlight_, ThisWorkerStopToken(),
+        retries, [&](int page, WebResponse& response) {
+            const std::shared_ptr<const Text> text = KeepProfitPage(period, response);
+            Bytes().swap(response.body);  // the page text is all that is needed of it
+            if (ExchangeFailed(response)) {
+                outcome.failedPages.push_back(PageFailureOf(page, response));
+            } else if (ListGiftRows(*text, page, tally, outcome); tally.OverBudget()) {
+                return false;  // the budget is reached: no more pages
+            }
+            if (progress_) progress_(page, outcome.pagesRead);
+            return true;
+        });
 }
 
-WebResponse RankUpdates::ReadProfitPage(const RankPeriod& period, std::string_view pathAndQuery) {
-    WebResponse response = ReadPage(baseAddress_ + Text(pathAndQuery), ThisWorkerStopToken());
+WebResponse RankUpdates::ReadProfitPage(const RankPeriod& period, std::string_view pathAndQuery,
+                                        const std::shared_ptr<RetryBudget>& retries) {
+    WebResponse response =
+        ReadPage(baseAddress_ + Text(pathAndQuery), ThisWorkerStopToken(), retries);
     KeepProfitPage(period, response);
     return response;
 }
 
-void RankUpdates::KeepProfitPage(const RankPeriod& period, const WebResponse& response) {
-    Text page = ConvertProfitBody(period.bodyConversion, response.body,
-                                  ResponseCharset(response.rawHeaders));
+std::shared_ptr<const Text> RankUpdates::KeepProfitPage(const RankPeriod& period,
+                                                        const WebResponse& response) {
+    auto page = std::make_shared<const Text>(ConvertProfitBody(
+        period.bodyConversion, response.body, ResponseCharset(response.rawHeaders)));
     PeriodState& state = State(period);
     std::lock_guard lock(state.pageMutex);
-    state.pageText = std::move(page);
+    state.pageText = page;
+    return page;
 }
 
-int RankUpdates::ListGiftRows(const RankPeriod& period) {
-    std::vector<ListView::Row> rows = GiftRowsOf(PageText(period));
-    const int count = static_cast<int>(rows.size());
-    if (count > 0) window_.List(period.page.workList).AppendRows(std::move(rows));
+std::shared_ptr<const Text> RankUpdates::CurrentPage(const RankPeriod& period) const {
+    const PeriodState& state = State(period);
+    std::lock_guard lock(state.pageMutex);
+    return state.pageText;
+}
+
+int RankUpdates::ListGiftRows(const Text& pageText, int page, GiftTally& tally,
+                              RankOutcome& outcome) {
+    const int count =
+        ForEachGiftRow(pageText, [&tally](const Text& nickname) { return tally.Add(nickname); });
+    if (tally.OverBudget() && !outcome.failure) {
+        outcome.failure = PageFailure{.page = page,
+                                      .kind = WebFailure::kNone,
+                                      .httpStatus = std::nullopt,
+                                      .message = OverBudgetMessage(budget_)};
+    }
     return count;
+}
+
+void RankUpdates::WriteWorkList(const RankPeriod& period, GiftTally& tally) {
+    if (tally.Viewers() == 0) return;
+    window_.List(period.page.workList).SetCells(tally.TakeCells(), 3);
 }
 
 }  // namespace roomdesk

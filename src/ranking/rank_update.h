@@ -5,16 +5,20 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "pager/pager.h"
+#include "ranking/gift_tally.h"
 #include "ranking/rank_outcome.h"
 #include "ranking/rank_period.h"
 #include "toolkit/window.h"
+#include "web/retry_policy.h"
 #include "web/web_request.h"
 
 namespace roomdesk {
@@ -97,6 +101,12 @@ public:
     // that failed, met the logged-out answer, found no gift or was cancelled tells nothing. Set
     // before the first update starts.
     void SetRankingShown(RankingShown shown) { shown_ = std::move(shown); }
+    // What one update may keep of its gift rows (see ReadAndRank); set before the first update
+    // starts.
+    void SetUpdateBudget(UpdateBudget budget) { budget_ = budget; }
+    // The waiting one update may spend on retries of its pages, in all (RetryBudget); set before
+    // the first update starts.
+    void SetRetryWaits(std::chrono::milliseconds total) { retryWaits_ = total; }
 
 private:
     struct PeriodState {
@@ -108,7 +118,8 @@ private:
         Text listedDate;
         bool listedWhole = false;
         mutable std::mutex pageMutex;
-        Text pageText;
+        // Shared with the listing of its rows, so that a page is never copied.
+        std::shared_ptr<const Text> pageText;
         mutable std::mutex outcomeMutex;
         std::optional<RankOutcome> outcome;
     };
@@ -141,6 +152,13 @@ private:
     // A page that came but holds no pager or no gift row is no failure: it counts 0 pages or
     // lists nothing, as the plans say. A worker asked to stop ends kCancelled after its current
     // read, having written nothing more.
+    // The gift rows are counted per viewer as each page is listed (GiftTally), and the work list
+    // receives one row per viewer with the viewer's total when the pages are read, which the
+    // finishing merges as it would merge the gift rows one by one. When the viewers kept reach
+    // the update's budget, the update ends at once as kFailed with OverBudgetMessage: no further
+    // page is asked for, those in flight are aborted, the work list stays empty and the ranking
+    // shown stays as it was. The retries of the update's pages wait retryWaits_ in all at most
+    // (RetryBudget); a page that would wait past it fails as it came.
     RankOutcome ReadAndRank(const RankPeriod& period, const Text& date);
     // The finishing of the listed pages (RankWorkList): `outcome` as kFinished with the ranked
     // rows, or kCancelled when the worker was asked to stop meanwhile.
@@ -149,22 +167,32 @@ private:
     // each one that came, in page order, and notes those that failed in outcome.failedPages. The
     // page text ends as the last page read. A logged-out answer (web/logged_out.h) ends the
     // reading at once, the pages in flight aborted: gives true then.
-    bool ListNumberedPages(const RankPeriod& period, const Text& pageRequest, RankOutcome& outcome);
+    bool ListNumberedPages(const RankPeriod& period, const Text& pageRequest, RankOutcome& outcome,
+                           GiftTally& tally, const std::shared_ptr<RetryBudget>& retries);
     // One GET of the base address followed by `pathAndQuery`, its body kept (KeepProfitPage).
-    WebResponse ReadProfitPage(const RankPeriod& period, std::string_view pathAndQuery);
-    // The body, converted by the period's conversion, replaces the period's page text.
-    void KeepProfitPage(const RankPeriod& period, const WebResponse& response);
-    // Appends the gift rows of the period's page text to its work list in one call; gives their
-    // number.
-    int ListGiftRows(const RankPeriod& period);
+    WebResponse ReadProfitPage(const RankPeriod& period, std::string_view pathAndQuery,
+                               const std::shared_ptr<RetryBudget>& retries);
+    // The body, converted by the period's conversion, replaces the period's page text, which it
+    // gives.
+    std::shared_ptr<const Text> KeepProfitPage(const RankPeriod& period,
+                                               const WebResponse& response);
+    // The period's page text as it stands; null before its first page.
+    std::shared_ptr<const Text> CurrentPage(const RankPeriod& period) const;
+    // Counts the gift rows of `pageText`, page `page` (0 for a page read alone), in `tally`;
+    // gives their number. At the budget, `outcome` fails with OverBudgetMessage.
+    int ListGiftRows(const Text& pageText, int page, GiftTally& tally, RankOutcome& outcome);
+    // The gifts counted become the work list's rows (GiftTally::TakeCells).
+    void WriteWorkList(const RankPeriod& period, GiftTally& tally);
 
     Window& window_;
     const Text baseAddress_;
     const TodayFunction today_;
     const int pagesInFlight_;
-    std::array<PeriodState, std::size(kRankPeriods)> states_;
+    std::array<PeriodState, kPeriodCount> states_;
     PageProgress progress_;
     RankingShown shown_;
+    UpdateBudget budget_;
+    std::chrono::milliseconds retryWaits_ = kRetryWaitBudget;
 };
 
 }  // namespace roomdesk

@@ -9,16 +9,14 @@ namespace roomdesk {
 
 namespace {
 
-constexpr int kShownRows = 10;
-
 bool StopRequested() { return ThisWorkerStopToken().stop_requested(); }
 
 // Sorts the work list by its amounts as numbers, largest first, and labels its first ten rows.
 void SortAndLabel(ListView& workList) {
     // The status text is of no use here: a list that cannot be sorted is labelled as it stands.
     SortListView(workList, kRankAmountColumn, false, false, kSortAsNumberToo);
-    for (int i = 0; i < kShownRows; ++i)
-        workList.SetCell(i, kRankLabelColumn, Utf8ToAnsi(kRankLabels[i]));
+    for (std::size_t i = 0; i < kShownRows; ++i)
+        workList.SetCell(static_cast<int>(i), kRankLabelColumn, Utf8ToAnsi(kRankLabels[i]));
 }
 
 }  // namespace

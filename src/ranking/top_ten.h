@@ -13,7 +13,7 @@
 namespace roomdesk {
 
 // "第一名" to "第十名", UTF-8.
-inline constexpr std::string_view kRankLabels[10] = {
+inline constexpr std::string_view kRankLabels[kShownRows] = {
     "第一名", "第二名", "第三名", "第四名", "第五名",
     "第六名", "第七名", "第八名", "第九名", "第十名",
 };

@@ -15,6 +15,8 @@
 #include <unistd.h>
 #endif
 
+#include "settings/users_own.h"
+
 namespace roomdesk {
 
 namespace {
@@ -34,6 +36,16 @@ int SyncFile(int fd) { return ::_commit(fd); }
 int CloseFile(int fd) { return ::_close(fd); }
 int MakeFolder(const std::filesystem::path& folder) { return ::_wmkdir(folder.c_str()); }
 int MakeOwnerOnly(int) { return 0; }
+// Windows' C library has neither O_NOFOLLOW nor FIFOs: a link (a reparse point) is refused by
+// its attributes before the open; making one takes a privilege ordinary users lack.
+constexpr int kNoFollow = 0;
+constexpr int kNoWait = 0;
+bool IsLink(const std::filesystem::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+using FileStatus = struct _stat64;
+int StatusOf(int fd, FileStatus& status) { return ::_fstat64(fd, &status); }
 #else
 constexpr int kCloseOnExec = O_CLOEXEC;
 int OpenFile(const std::filesystem::path& path, int flags, int mode = 0) {
@@ -44,13 +56,31 @@ ssize_t WriteSome(int fd, const char* data, std::size_t size) { return ::write(f
 int SyncFile(int fd) { return ::fsync(fd); }
 int CloseFile(int fd) { return ::close(fd); }
 int MakeFolder(const std::filesystem::path& folder) { return ::mkdir(folder.c_str(), 0700); }
-// An existing file that others may read is made owner-only.
+// An existing file that others may read is made owner-only, through its descriptor.
 int MakeOwnerOnly(int fd) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) return -1;
     return (status.st_mode & 077) != 0 ? ::fchmod(fd, 0600) : 0;
 }
+// A link is never opened through where its file is only opened as the program's own, and a
+// FIFO is opened without waiting for a writer.
+constexpr int kNoFollow = O_NOFOLLOW;
+constexpr int kNoWait = O_NONBLOCK;
+bool IsLink(const std::filesystem::path&) { return false; }
+using FileStatus = struct stat;
+int StatusOf(int fd, FileStatus& status) { return ::fstat(fd, &status); }
 #endif
+
+bool IsRegular(const FileStatus& status) { return (status.st_mode & S_IFMT) == S_IFREG; }
+
+// Opens `path` with `flags`, without following a final link: -1 with errno ELOOP for a link.
+int OpenNoFollow(const std::filesystem::path& path, int flags, int mode = 0) {
+    if (IsLink(path)) {
+        errno = ELOOP;
+        return -1;
+    }
+    return OpenFile(path, flags | kNoFollow, mode);
+}
 
 bool WriteAll(int fd, std::string_view contents) {
     while (!contents.empty()) {
@@ -124,24 +154,64 @@ bool CreateMissingFolders(const std::filesystem::path& folder) {
     return MakeFolder(folder) == 0 || errno == EEXIST;
 }
 
-FileReadResult ReadWholeFile(const std::filesystem::path& path, Bytes& contents) {
-    contents.clear();
-    const int fd = OpenFile(path, O_RDONLY | kCloseOnExec);
-    if (fd < 0) return errno == ENOENT ? FileReadResult::kMissing : FileReadResult::kFailed;
-    char buffer[8192];
+int OpenRegularFile(const std::filesystem::path& path, const ReadRules& rules,
+                    FileReadResult& why) {
+    const int flags = O_RDONLY | kNoWait | kCloseOnExec;
+    const int fd = rules.followLinks ? OpenFile(path, flags) : OpenNoFollow(path, flags);
+    if (fd < 0) {
+        why = errno == ENOENT  ? FileReadResult::kMissing
+              : errno == ELOOP ? FileReadResult::kRefused
+                               : FileReadResult::kFailed;
+        return -1;
+    }
+    FileStatus status{};
+    if (StatusOf(fd, status) != 0) {
+        why = FileReadResult::kFailed;
+    } else if (!IsRegular(status) || static_cast<std::size_t>(status.st_size) > rules.limit ||
+               (rules.usersOwnOnly && !IsUsersOwnOpenFile(fd))) {
+        why = FileReadResult::kRefused;
+    } else {
+        return fd;
+    }
+    CloseFile(fd);
+    return -1;
+}
+
+long ReadFromFile(int fd, char* buffer, std::size_t size) {
     while (true) {
-        const auto got = ReadSome(fd, buffer, sizeof buffer);
+        const auto got =
+            ReadSome(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+        if (got >= 0 || errno != EINTR) return static_cast<long>(got);
+    }
+}
+
+void CloseRegularFile(int fd) { CloseFile(fd); }
+
+FileReadResult ReadWholeFile(const std::filesystem::path& path, Bytes& contents,
+                             const ReadRules& rules) {
+    contents.clear();
+    FileReadResult why = FileReadResult::kFailed;
+    const int fd = OpenRegularFile(path, rules, why);
+    if (fd < 0) return why;
+    char buffer[8192];
+    FileReadResult result = FileReadResult::kRead;
+    while (true) {
+        const long got = ReadFromFile(fd, buffer, sizeof buffer);
         if (got == 0) break;
         if (got < 0) {
-            if (errno == EINTR) continue;
-            CloseFile(fd);
-            contents.clear();
-            return FileReadResult::kFailed;
+            result = FileReadResult::kFailed;
+            break;
+        }
+        // A file that grew past the limit since it was opened.
+        if (contents.size() + static_cast<std::size_t>(got) > rules.limit) {
+            result = FileReadResult::kRefused;
+            break;
         }
         contents.append(buffer, static_cast<std::size_t>(got));
     }
     CloseFile(fd);
-    return FileReadResult::kRead;
+    if (result != FileReadResult::kRead) contents.clear();
+    return result;
 }
 
 namespace {
@@ -163,9 +233,8 @@ std::filesystem::path LinkTarget(const std::filesystem::path& link) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& link, std::string_view contents) {
-    // A rename over a link would replace the link, and leave the file it leads to as it was.
-    const std::filesystem::path path = LinkTarget(link);
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view contents) {
+    // The rename replaces whatever has the name, a link included, and never writes through it.
     const std::filesystem::path folder = path.parent_path();
     if (!CreateMissingFolders(folder)) return false;
 
@@ -180,6 +249,11 @@ bool WriteFileAtomically(const std::filesystem::path& link, std::string_view con
     }
     SyncFolder(folder);
     return true;
+}
+
+bool WriteFileThroughLink(const std::filesystem::path& link, std::string_view contents) {
+    // A rename over a link would replace the link, and leave the file it leads to as it was.
+    return WriteFileAtomically(LinkTarget(link), contents);
 }
 
 namespace {
@@ -199,10 +273,13 @@ bool EndsMidLine(int fd) {
 
 int Append(const std::filesystem::path& path, std::string_view data, bool onNewLine) {
     if (!CreateMissingFolders(path.parent_path())) return errno ? errno : EACCES;
-    const int fd = OpenFile(path, O_RDWR | O_APPEND | O_CREAT | kCloseOnExec, 0600);
+    const int fd = OpenNoFollow(path, O_RDWR | O_APPEND | O_CREAT | kNoWait | kCloseOnExec, 0600);
     if (fd < 0) return errno;
+    FileStatus status{};
     int error = 0;
-    if (MakeOwnerOnly(fd) != 0) error = errno;
+    if (StatusOf(fd, status) != 0) error = errno;
+    if (error == 0 && !IsRegular(status)) error = EINVAL;
+    if (error == 0 && MakeOwnerOnly(fd) != 0) error = errno;
     // A last line cut short (a crash, a full disk) is ended first, so the new line stays a line
     // of its own. Writes go to the end whatever the position the check left.
     if (error == 0 && onNewLine && EndsMidLine(fd) && !WriteAll(fd, "\n")) error = errno;

@@ -4,13 +4,18 @@
 
 #include "settings/atomic_file.h"
 #include "settings/profile_text.h"
+#include "settings/program_files.h"
 #include "settings/settings_keys.h"
-#include "settings/settings_path.h"
 #include "text/encoding.h"
 
 namespace roomdesk {
 
 namespace {
+
+// The settings file is read through the link the user put in its place (its folder is the user's
+// own, see program_files.h), and only when it is a regular file of at most kSmallFileLimit bytes:
+// a FIFO would hold the start, a device would never end.
+constexpr ReadRules kSettingsReadRules{.followLinks = true};
 
 std::filesystem::path PathWithoutLeadingBlanks(const std::filesystem::path& path) {
     return Utf8Path(SkipBlanks(PathText(path)));
@@ -119,7 +124,7 @@ Text ReadSetting(const std::filesystem::path& path, std::string_view section, st
 
     Bytes contents;
     std::optional<Text> value;
-    if (ReadWholeFile(file, contents) == FileReadResult::kRead) {
+    if (ReadWholeFile(file, contents, kSettingsReadRules) == FileReadResult::kRead) {
         value = FindProfileValue(ProgramText(contents), section, key);
     }
     Text result = value ? std::move(*value) : Text(defaultText);
@@ -134,9 +139,17 @@ bool WriteSetting(const std::filesystem::path& path, std::string_view section, s
     Bytes contents;
     // A file that exists but cannot be read is not replaced: its other lines
     // would be lost.
-    if (ReadWholeFile(file, contents) == FileReadResult::kFailed) return false;
+    const FileReadResult read = ReadWholeFile(file, contents, kSettingsReadRules);
+    if (read != FileReadResult::kRead && read != FileReadResult::kMissing) return false;
     const std::optional<Text> updated = SetProfileValue(ProgramText(contents), section, key, value);
-    return updated && WriteFileAtomically(file, *updated);
+    return updated && WriteFileThroughLink(file, *updated);
+}
+
+bool SettingsFileReadable(const std::filesystem::path& path) {
+    Bytes contents;
+    const FileReadResult read =
+        ReadWholeFile(PathWithoutLeadingBlanks(path), contents, kSettingsReadRules);
+    return read == FileReadResult::kRead || read == FileReadResult::kMissing;
 }
 
 Text SiteBaseAddress(const std::filesystem::path& path, std::string_view defaultAddress) {

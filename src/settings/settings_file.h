@@ -23,8 +23,8 @@ inline constexpr std::size_t kMaxSettingLength = 10239;
 // kMaxSettingLength bytes where a character ends. Leading blanks (bytes of value 32 or less) of the
 // path, the section and the key are skipped; if one of them is then empty the
 // result is the empty text, whatever the default. A file that is missing or
-// cannot be read, a missing section and a missing key give `defaultText` (also
-// cut); a key present with an empty value gives the empty text.
+// cannot be read (no regular file, or larger than 1 MiB), a missing section and a missing key give
+// `defaultText` (also cut); a key present with an empty value gives the empty text.
 Text ReadSetting(const std::filesystem::path& path, std::string_view section, std::string_view key,
                  std::string_view defaultText = {});
 
@@ -39,6 +39,11 @@ Text ReadSetting(const std::filesystem::path& path, std::string_view section, st
 // a failed write loses only this value.
 bool WriteSetting(const std::filesystem::path& path, std::string_view section, std::string_view key,
                   std::string_view value);
+
+// Whether the file at `path` is missing or can be read: a regular file (or the owner's link to
+// one) of at most 1 MiB that this user may read. Otherwise ReadSetting gives every default and
+// WriteSetting changes nothing.
+bool SettingsFileReadable(const std::filesystem::path& path);
 
 // The site's base address: key "站点" of section "设置", without trailing "/";
 // `defaultAddress` when the key is missing or holds nothing but slashes.

@@ -27,7 +27,7 @@ private:
 class AdministratorsFeature : public Feature {
 public:
     AdministratorsFeature(Window& window, const ShellConfig& config, RoomState& room)
-        : audit_(AuditPathBeside(config.settingsPath)),
+        : audit_(config.files.audit),
           administrators_(window, config.baseAddress, config.pagesInFlight, audit_.Recorder()) {
         administrators_.SetRosterChecked(
             [&room](const RosterOutcome& outcome) { room.Publish(outcome); });

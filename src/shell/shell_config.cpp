@@ -1,20 +1,22 @@
 #include "shell/shell_config.h"
 
 #include "pager/pager.h"
+#include "settings/program_files.h"
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
-#include "settings/settings_path.h"
 #include "shell/web_config.h"
 
 namespace roomdesk {
 
-ShellConfig ShellConfigFrom(std::filesystem::path path) {
-    Text address = SiteBaseAddress(path, kDefaultSiteAddress);
-    const int inFlight = PagesInFlightOf(ReadSetting(path, kSettingsSection, kPagesInFlightKey));
-    WebSettings web = WebSettingsFrom(path);
-    return {std::move(path), std::move(address), inFlight, std::move(web)};
+ShellConfig ShellConfigFrom(ProgramFiles files) {
+    const std::filesystem::path& settings = files.settings;
+    Text address = SiteBaseAddress(settings, kDefaultSiteAddress);
+    const int inFlight =
+        PagesInFlightOf(ReadSetting(settings, kSettingsSection, kPagesInFlightKey));
+    WebSettings web = WebSettingsFrom(settings);
+    return {std::move(files), std::move(address), inFlight, std::move(web)};
 }
 
-ShellConfig DefaultShellConfig() { return ShellConfigFrom(SettingsPath()); }
+ShellConfig DefaultShellConfig() { return ShellConfigFrom(ChooseProgramFiles()); }
 
 }  // namespace roomdesk

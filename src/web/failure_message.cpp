@@ -5,7 +5,7 @@
 namespace roomdesk {
 
 bool ExchangeFailed(const WebResponse& response) {
-    return !response.Answered() || *response.httpStatus >= 400;
+    return !response.Answered() || *response.httpStatus >= 300;
 }
 
 Text FailureMessage(const WebResponse& response) {

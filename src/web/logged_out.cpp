@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "web/redirect_policy.h"
+
 namespace roomdesk {
 
 namespace {
-
-bool IsRedirect(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
 
 // The value of the response's Location header (name in any letter case), empty when none.
 std::string_view LocationOf(std::string_view rawHeaders) {
@@ -59,7 +57,7 @@ bool LoggedOutAnswer(const WebResponse& response) {
     if (!response.Answered()) return false;
     const int status = *response.httpStatus;
     if (status == 401 || status == 403) return true;
-    if (IsRedirect(status)) {
+    if (IsRedirectStatus(status)) {
         return LeadsToLoginPage(LocationOf(response.rawHeaders));
     }
     return status == 200 && IsLoginPage(response.body);

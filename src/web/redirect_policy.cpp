@@ -40,6 +40,10 @@ Origin OriginOf(std::string_view url) {
 
 }  // namespace
 
+bool IsRedirectStatus(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 RedirectVerdict JudgeRedirect(std::string_view from, std::string_view to, HttpMethod method,
                               bool hasBody) {
     const Origin source = OriginOf(from);

@@ -9,6 +9,10 @@
 
 namespace roomdesk {
 
+// Whether an answer of `status` sends the request on to its Location: 301, 302, 303, 307 and 308.
+// Any other status, a 304 or a 300 among them, is the answer itself, whatever it names.
+bool IsRedirectStatus(int status);
+
 enum class RedirectVerdict {
     kFollow,
     kOtherOrigin,  // a request with a body sent to another scheme, host or port

@@ -54,7 +54,7 @@ Text BuildHeaderText(std::string_view extraHeaders, std::string_view url,
                      const std::optional<Text>& cookies) {
     Text headers(extraHeaders);
     AddUnlessNamed(headers, "Accept:", "Accept: */*");
-    AddUnlessNamed(headers, "Referer:", Text("Referer: ") + Text(url));
+    AddUnlessNamed(headers, "Referer:", "Referer: " + UrlWithoutCredentials(url));
     AddUnlessNamed(headers, "Accept-Language:", "Accept-Language: zh-cn");
     AddUnlessNamed(headers, "Content-Type:", "Content-Type: application/x-www-form-urlencoded");
     if (cookies && !cookies->empty()) {

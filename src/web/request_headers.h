@@ -27,7 +27,8 @@ Text UserAgentFrom(std::string_view extraHeaders);
 
 // The header text as sent: the caller's `extraHeaders` followed by, in this
 // order and each only when the text does not already hold its name (letter
-// case kept), "Accept: */*", "Referer: " and the URL, "Accept-Language: zh-cn"
+// case kept), "Accept: */*", "Referer: " and the URL without its user name and password
+// (UrlWithoutCredentials), "Accept-Language: zh-cn"
 // and "Content-Type: application/x-www-form-urlencoded"; then "Cookie: " and
 // `cookies` when that is present and not empty. Lines are CR LF separated,
 // without a final CR LF.

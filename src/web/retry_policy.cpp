@@ -54,4 +54,11 @@ std::optional<std::chrono::milliseconds> PageRetryWait(const WebResponse& respon
     return kFirstRetryWait * (1 << retriesDone);
 }
 
+bool RetryBudget::Take(std::chrono::milliseconds wait) {
+    std::lock_guard lock(mutex_);
+    if (wait > left_) return false;
+    left_ -= wait;
+    return true;
+}
+
 }  // namespace roomdesk

@@ -44,4 +44,15 @@ Text UrlPath(std::string_view url) {
     return RightText(url, TextLength(url) - b + 1);
 }
 
+Text UrlWithoutCredentials(std::string_view url) {
+    const std::size_t scheme = url.find("://");
+    const std::size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
+    // The authority ends where the path, the query or the fragment begins. A backslash does not
+    // end it, as libcurl reads a URL: in "http://u\p@host/" the user is "u\p" and the host "host".
+    const std::string_view authority = url.substr(start, url.find_first_of("/?#", start) - start);
+    const std::size_t at = authority.rfind('@');
+    if (at == std::string_view::npos) return Text(url);
+    return Text(url.substr(0, start)) + Text(url.substr(start + at + 1));
+}
+
 }  // namespace roomdesk

@@ -22,4 +22,8 @@ int UrlPort(std::string_view url);
 // "/" when there is none.
 Text UrlPath(std::string_view url);
 
+// `url` without the user name and password that its authority may hold ("http://u:p@host/x"
+// gives "http://host/x"): what may be shown or sent on in a header.
+Text UrlWithoutCredentials(std::string_view url);
+
 }  // namespace roomdesk

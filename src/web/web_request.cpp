@@ -26,7 +26,8 @@ namespace roomdesk {
 
 namespace {
 
-constexpr long kMaxRedirects = 10;
+// The most redirects one request follows.
+constexpr int kMaxRedirects = 10;
 // Only the web's own schemes, for the URL and for every redirect.
 constexpr char kProtocols[] = "http,https";
 
@@ -41,11 +42,7 @@ struct Received {
     // exchange ends with the header block of the first final response instead.
     bool endWithHeaders = false;
     bool headersEnded = false;
-    // Redirects that libcurl follows are judged before it follows them (see JudgeRedirect).
-    CURL* easy = nullptr;
-    bool followRedirects = false;
-    HttpMethod method = kGet;
-    bool hasBody = false;
+    // A redirect of this response that was not followed, and why (see Exchange::FollowRedirect).
     RedirectVerdict redirect = RedirectVerdict::kFollow;
     // The body as it came over the wire, before decoding: how many bytes and the last four.
     std::size_t wireBytes = 0;
@@ -58,26 +55,8 @@ std::string_view TextAfterSpace(std::string_view line) {
     return space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
 }
 
-// Whether a header line of the response arriving is a Location that libcurl would follow
-// where it must not go; the verdict is kept in `received`.
-bool RefusesRedirect(std::string_view line, Received& received) {
-    if (!received.followRedirects || received.headerLines.empty()) return false;
-    const int status = ToInteger(TextAfterSpace(received.headerLines.front()));
-    constexpr std::string_view kLocation = "location:";
-    if (status < 300 || status > 399 || status == 304 || line.size() < kLocation.size() ||
-        ToLower(line.substr(0, kLocation.size())) != kLocation) {
-        return false;
-    }
-    char* current = nullptr;
-    curl_easy_getinfo(received.easy, CURLINFO_EFFECTIVE_URL, &current);
-    const Text from = current != nullptr ? Text(current) : Text();
-    const Text to = ResolveLocation(from, TrimText(line.substr(kLocation.size())));
-    received.redirect = JudgeRedirect(from, to, received.method, received.hasBody);
-    return received.redirect != RedirectVerdict::kFollow;
-}
-
 // libcurl hands over one whole header line per call. A status line starts a
-// new response (after a redirect or a proxy's CONNECT reply), so what came
+// new response (after a 1xx answer or a proxy's CONNECT reply), so what came
 // before it is forgotten.
 std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* user) {
     auto& received = *static_cast<Received*>(user);
@@ -90,7 +69,6 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
         received.wireTail.clear();
     }
     if (!line.empty()) {
-        if (RefusesRedirect(line, received)) return 0;  // ends the transfer before the next hop
         received.headerLines.emplace_back(line);
     } else if (received.endWithHeaders && !received.headerLines.empty() &&
                ToInteger(TextAfterSpace(received.headerLines.front())) >= 200) {
@@ -121,16 +99,21 @@ int OnDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* user)
     return 0;
 }
 
-// The value of the last header line named `name` (letter case ignored) of the response.
-Text ReceivedHeader(const Received& received, std::string_view name) {
+// The value of the last header line named `name` (letter case ignored) of the response, as sent.
+Text ReceivedHeaderAsSent(const Received& received, std::string_view name) {
     Text value;
     const Text prefix = ToLower(name) + ":";
     for (const Text& line : received.headerLines) {
         if (ToLower(line.substr(0, prefix.size())) == prefix) {
-            value = ToLower(TrimText(line.substr(prefix.size())));
+            value = TrimText(line.substr(prefix.size()));
         }
     }
     return value;
+}
+
+// The same, lower-cased.
+Text ReceivedHeader(const Received& received, std::string_view name) {
+    return ToLower(ReceivedHeaderAsSent(received, name));
 }
 
 // Whether a gzip body ended before its stream did. A body that ends when the connection closes
@@ -267,17 +250,17 @@ WebResponse Failed(WebFailure kind, std::string_view what) {
 }
 
 // Where the request goes, how long it may take and whether its connection may
-// serve later requests.
-void SetRoute(CURL* easy, const Text& url, bool noRedirect, const Text& proxy,
-              const WebSettings& settings) {
+// serve later requests. A form goes out on a connection of its own, closed after
+// its answer: libcurl sends a request again by itself when a kept-alive
+// connection turns out dead before any byte of the answer, and a form must never
+// be sent twice; a fresh connection is never retried so.
+void SetRoute(CURL* easy, const Text& url, bool form, const Text& proxy,
+              const WebSettings& settings, std::chrono::milliseconds timeLeft) {
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kProtocols);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
-    // libcurl follows a POST answered with 301, 302 or 303 with a GET without
-    // the body, as browsers do; 307 and 308 repeat the POST.
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, noRedirect ? 0L : 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    // Redirects are followed by Exchange::FollowRedirect alone, each hop judged there.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     // Every encoding this libcurl can decode is asked for (gzip and deflate at least); the body
     // handed back is the decoded one, and the size limit counts decoded bytes.
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
@@ -293,8 +276,8 @@ void SetRoute(CURL* easy, const Text& url, bool noRedirect, const Text& proxy,
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(settings.connectTimeout.count()));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.totalTimeout.count()));
-    if (!settings.reuseConnections) {
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLeft.count()));
+    if (form || !settings.reuseConnections) {
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     }
@@ -316,8 +299,16 @@ void SetReceiver(CURL* easy, Received& received, char* error) {
     curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
 }
 
+// Whether an absolute URL is one of the web's own schemes.
+bool IsWebUrl(std::string_view url) {
+    const Text lower = ToLower(url);
+    return lower.starts_with("http://") || lower.starts_with("https://");
+}
+
 // One exchange from its preparation to its response: the easy handle with
 // everything it refers to, so that a transfer may run alone or among others.
+// A redirect that is followed is a new hop of the same exchange, with a handle
+// of its own.
 class Exchange {
 public:
     explicit Exchange(WebRequestArgs& args) : args_(args) { Prepare(); }
@@ -328,18 +319,37 @@ public:
     CURL* Handle() const { return refused_ ? nullptr : easy_.get(); }
     // Why nothing was sent, when Handle() is null.
     const WebResponse& Refused() const { return *refused_; }
+    // The one place where a redirect is followed. After the transfer of Handle() ended with
+    // `code`: true when its answer sends the request on, and Handle() is now the next hop's;
+    // false when the exchange is over, and Finish(code) gives its response. Every hop, whatever
+    // its status, is judged here: only a redirect status with a Location goes on, and only where
+    // JudgeRedirect lets it.
+    bool FollowRedirect(CURLcode code);
     // The response once the transfer has ended with `code`.
     WebResponse Finish(CURLcode code);
+    // Runs the exchange, its redirects followed, on the calling thread.
+    WebResponse Perform(const std::stop_token& stop);
 
 private:
     void Prepare();
+    // Makes the handle of the hop to `url`; false when it could not be made.
+    bool StartHop(const Text& url);
 
     WebRequestArgs& args_;
     std::optional<WebResponse> refused_;
+    WebSettings settings_;
+    std::chrono::steady_clock::time_point deadline_;
     HttpMethod method_ = kGet;
-    Text headerText_;
+    Text headerText_;  // the header text of the first hop, handed back as sent
     Text agent_;
     Bytes body_;
+    // The hop under way: where it goes, how, and how many redirects led there.
+    Text hopUrl_;
+    HttpMethod hopMethod_ = kGet;
+    bool hopSendsBody_ = false;
+    int redirects_ = 0;
+    // Why the exchange ended at a redirect it could not follow, beside the transfer's result.
+    std::optional<FailureText> stopped_;
     // Declared before the handle, which refers to them until it is cleaned up.
     HeaderList headers_;
     Received received_;
@@ -353,35 +363,53 @@ void Exchange::Prepare() {
         refused_ = Failed(WebFailure::kAborted, "the transfer was aborted");
         return;
     }
-    const WebSettings settings = CurrentWebSettings();
+    settings_ = CurrentWebSettings();
+    deadline_ = std::chrono::steady_clock::now() + settings_.totalTimeout;
     method_ = EffectiveMethod(args_.method);
     agent_ = AgentValue(UserAgentFrom(args_.extraHeaders));
     headerText_ = BuildHeaderText(args_.extraHeaders, args_.url, args_.cookies);
     body_ = args_.bodyBytes;
     if (method_ != kGet && body_.empty()) body_ = TextToBytes(args_.formText);
-    CURLSH* const store = args_.cookies ? nullptr : CookieStoreShare();
-
-    received_.maxBodyBytes = settings.maxBodyBytes;
-    received_.followRedirects = !args_.noRedirect;
-    received_.method = method_;
-    received_.hasBody = !body_.empty();
-    easy_.reset(curl_easy_init());
-    if (!easy_ || !BuildHeaderList(headerText_, headers_) || (!args_.cookies && store == nullptr)) {
+    hopMethod_ = method_;
+    hopSendsBody_ = method_ != kGet;
+    if (!StartHop(args_.url)) {
         refused_ = Failed(WebFailure::kNotSent, "the request could not be prepared");
-        return;
+    }
+}
+
+bool Exchange::StartHop(const Text& url) {
+    easy_.reset();  // before what it refers to changes
+    headers_.reset();
+    received_ = Received{};
+    error_[0] = '\0';
+    hopUrl_ = url;
+    // A cookie text of the caller's own goes only to the site it was given for: a hop to another
+    // origin carries none, and stays away from the store as well.
+    std::optional<Text> cookies = args_.cookies;
+    if (cookies && redirects_ > 0 &&
+        JudgeRedirect(args_.url, url, kPost, true) != RedirectVerdict::kFollow) {
+        cookies = Text();
+    }
+    const Text headerText =
+        redirects_ == 0 ? headerText_ : BuildHeaderText(args_.extraHeaders, args_.url, cookies);
+    CURLSH* const store = cookies ? nullptr : CookieStoreShare();
+    received_.maxBodyBytes = settings_.maxBodyBytes;
+    easy_.reset(curl_easy_init());
+    if (!easy_ || !BuildHeaderList(headerText, headers_) || (!cookies && store == nullptr)) {
+        return false;
     }
     CURL* const easy = easy_.get();
-    if (!SetTlsOptions(easy)) {
-        refused_ = Failed(WebFailure::kNotSent, "the certificate authorities were not taken");
-        return;
-    }
-    received_.easy = easy;
-    SetRoute(easy, args_.url, args_.noRedirect,
-             ProxyForUrl(ProxyText(args_.url, args_.proxy), args_.url), settings);
+    if (!SetTlsOptions(easy)) return false;
+    const auto timeLeft = std::max(
+        std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now()),
+        std::chrono::milliseconds(1));
+    const bool form = hopMethod_ == kPost || (hopSendsBody_ && !body_.empty());
+    SetRoute(easy, url, form, ProxyForUrl(ProxyText(url, args_.proxy), url), settings_, timeLeft);
     SetReceiver(easy, received_, error_);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, agent_.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers_.get());
-    SetMethodAndBody(easy, method_, body_, received_);
+    static const Bytes kNoBody;
+    SetMethodAndBody(easy, hopMethod_, hopSendsBody_ ? body_ : kNoBody, received_);
     // With a cookie text of the caller's own, the handle stays away from the
     // store and its cookie engine stays off: only the Cookie line of the header
     // text goes out, and the cookies received are left to MergeCookies.
@@ -389,14 +417,61 @@ void Exchange::Prepare() {
         curl_easy_setopt(easy, CURLOPT_SHARE, store);
         curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // the engine, over the store
     }
+    return true;
+}
+
+bool Exchange::FollowRedirect(CURLcode code) {
+    long status = 0;
+    curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
+    // A HEAD with a body ends at its header block, which is all of its answer.
+    const bool complete = code == CURLE_OK || (code == CURLE_WRITE_ERROR && received_.headersEnded);
+    if (!complete || args_.noRedirect || !IsRedirectStatus(static_cast<int>(status))) {
+        return false;
+    }
+    const Text location = ReceivedHeaderAsSent(received_, "Location");
+    if (location.empty()) return false;  // nowhere to go: the answer itself
+    const Text to = ResolveLocation(hopUrl_, location);
+    // A form is judged as the form it was sent as, on every hop after it, even one that goes on
+    // as a GET: its answer never comes from another site.
+    received_.redirect = JudgeRedirect(hopUrl_, to, method_, !body_.empty());
+    if (received_.redirect != RedirectVerdict::kFollow) return false;
+    if (to.empty() || !IsWebUrl(to)) {
+        stopped_ = {WebFailure::kOther, "the site redirected the request to no web address"};
+        return false;
+    }
+    if (redirects_ == kMaxRedirects) {
+        stopped_ = {WebFailure::kOther, "the site redirected the request too many times"};
+        return false;
+    }
+    if (std::chrono::steady_clock::now() >= deadline_) {
+        stopped_ = {WebFailure::kTimedOut, "the site did not answer in time"};
+        return false;
+    }
+    if (args_.cookies) {
+        Text received = CookiesSetBy(SpellSetCookie(JoinHeaderLines(received_.headerLines)));
+        MergeCookies(*args_.cookies, received);
+    }
+    // As browsers do: 301, 302 and 303 go on without the body, a POST as a GET; 307 and 308
+    // repeat the request as it was.
+    if (status != 307 && status != 308) {
+        if (hopMethod_ == kPost) hopMethod_ = kGet;
+        hopSendsBody_ = false;
+    }
+    ++redirects_;
+    if (StartHop(to)) return true;
+    stopped_ = {WebFailure::kOther, "the redirect could not be followed"};
+    return false;
 }
 
 WebResponse Exchange::Finish(CURLcode code) {
     long status = 0;
     long tunnelStatus = 0;  // the proxy's answer to the CONNECT of an https URL
-    curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_getinfo(easy_.get(), CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
-    const FailureText failure = Classify(code, received_, status > 0, tunnelStatus >= 300);
+    if (easy_) {
+        curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(easy_.get(), CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
+    }
+    const FailureText failure =
+        stopped_ ? *stopped_ : Classify(code, received_, status > 0, tunnelStatus >= 300);
     WebResponse response;
     if (failure.kind != WebFailure::kNotSent) {
         args_.extraHeaders = headerText_;
@@ -409,13 +484,22 @@ WebResponse Exchange::Finish(CURLcode code) {
     if (status > 0) response.httpStatus = static_cast<int>(status);
     response.failureKind = failure.kind;
     if (failure.kind != WebFailure::kNone) {
-        response.failure =
-            Text(failure.what) + ": " +
-            (error_[0]          ? Text(error_)
-             : code == CURLE_OK ? Text("the compressed body stopped short of its end")
-                                : Text(curl_easy_strerror(code)));
+        response.failure = Text(failure.what);
+        const Text detail = error_[0]          ? Text(error_)
+                            : stopped_         ? Text()
+                            : code != CURLE_OK ? Text(curl_easy_strerror(code))
+                            : failure.kind == WebFailure::kDropped
+                                ? Text("the compressed body stopped short of its end")
+                                : Text();
+        if (!detail.empty()) response.failure += ": " + detail;
     }
     return response;
+}
+
+WebResponse Exchange::Perform(const std::stop_token& stop) {
+    CURLcode code = PerformTransfer(Handle(), stop);
+    while (FollowRedirect(code)) code = PerformTransfer(Handle(), stop);
+    return Finish(code);
 }
 
 }  // namespace
@@ -426,7 +510,9 @@ namespace {
 std::optional<std::chrono::milliseconds> RetryWait(const WebRequestArgs& args,
                                                    const WebResponse& response, int retriesDone) {
     if (!args.retryPage || EffectiveMethod(args.method) != kGet) return std::nullopt;
-    return PageRetryWait(response, retriesDone);
+    const std::optional<std::chrono::milliseconds> wait = PageRetryWait(response, retriesDone);
+    if (wait && args.retryBudget && !args.retryBudget->Take(*wait)) return std::nullopt;
+    return wait;
 }
 
 // Waits for `wait`; false when the transfers were stopped meanwhile.
@@ -447,7 +533,7 @@ WebResponse WebRequest(WebRequestArgs& args) {
     for (int retries = 0;; ++retries) {
         Exchange exchange(args);
         if (exchange.Handle() == nullptr) return exchange.Refused();
-        WebResponse response = exchange.Finish(PerformTransfer(exchange.Handle(), args.stop));
+        WebResponse response = exchange.Perform(args.stop);
         const std::optional<std::chrono::milliseconds> wait = RetryWait(args, response, retries);
         if (!wait || !WaitToRetry(*wait, args.stop)) return response;
     }
@@ -476,6 +562,8 @@ void WebRequests(std::vector<WebRequestArgs>& requests, int maxInFlight,
     PerformTransfers(
         requests.size(), maxInFlight, lookAhead, stop,
         [&](std::size_t index) -> CURL* {
+            // An exchange under way goes on with the hop of the redirect it follows.
+            if (exchanges[index]) return exchanges[index]->Handle();
             requests[index].stop = stop;
             exchanges[index] = std::make_unique<Exchange>(requests[index]);
             CURL* handle = exchanges[index]->Handle();
@@ -483,6 +571,7 @@ void WebRequests(std::vector<WebRequestArgs>& requests, int maxInFlight,
             return handle;
         },
         [&](std::size_t index, CURLcode code) -> TransferAgain {
+            if (exchanges[index]->FollowRedirect(code)) return std::chrono::steady_clock::now();
             WebResponse response = exchanges[index]->Finish(code);
             if (const auto wait = RetryWait(requests[index], response, retries[index])) {
                 ++retries[index];
@@ -504,10 +593,12 @@ WebResponse WebRequest(std::string_view url, int method, std::string_view formTe
     return WebRequest(args);
 }
 
-WebResponse ReadPage(std::string_view url, std::stop_token stop) {
+WebResponse ReadPage(std::string_view url, std::stop_token stop,
+                     std::shared_ptr<RetryBudget> retries) {
     WebRequestArgs args;
     args.url = Text(url);
     args.retryPage = true;
+    args.retryBudget = std::move(retries);
     args.stop = std::move(stop);
     return WebRequest(args);
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string_view>
@@ -14,6 +15,8 @@
 #include "web/request_headers.h"
 
 namespace roomdesk {
+
+class RetryBudget;  // web/retry_policy.h
 
 struct WebRequestArgs {
     Text url;
@@ -34,6 +37,9 @@ struct WebRequestArgs {
     // connection breaks before any byte of the answer, it is sent again after a wait, a few
     // times (see PageRetryWait). Never for another method.
     bool retryPage = false;
+    // When given, every retry wait of retryPage is taken from it, shared with the other requests
+    // of one reading: a wait that no longer fits is not waited, and the response stands.
+    std::shared_ptr<RetryBudget> retryBudget;
     // A stop request ends the transfer within a fraction of a second, as
     // AbortAllTransfers() does, for this request alone.
     std::stop_token stop;
@@ -89,7 +95,9 @@ void WebRequests(std::vector<WebRequestArgs>& requests, int maxInFlight,
 // headers, redirects followed, the proxy of the settings or the system.
 WebResponse WebRequest(std::string_view url, int method = kGet, std::string_view formText = {},
                        std::stop_token stop = {});
-// A GET of a page of the site in that form, retried while the site is busy (see retryPage).
-WebResponse ReadPage(std::string_view url, std::stop_token stop = {});
+// A GET of a page of the site in that form, retried while the site is busy (see retryPage), its
+// retry waits taken from `retries` when given.
+WebResponse ReadPage(std::string_view url, std::stop_token stop = {},
+                     std::shared_ptr<RetryBudget> retries = {});
 
 }  // namespace roomdesk

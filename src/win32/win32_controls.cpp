@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "liststore/copied_rows.h"
+#include "login/captcha_size.h"
 #include "win32/win32_text.h"
 
 namespace roomdesk {
@@ -239,6 +240,10 @@ HBITMAP DecodePng(const Bytes& image) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, image.data(), image.size())) return nullptr;
+    if (!FitsCaptcha({png.width, png.height})) {
+        png_image_free(&png);
+        return nullptr;
+    }
     png.format = PNG_FORMAT_BGR;  // a DIB's byte order; transparency is put on the face colour
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     png_color background{GetRValue(face), GetGValue(face), GetBValue(face)};

@@ -168,8 +168,8 @@ private:
     std::function<void()> tick_;
 };
 
-// The picture that PNG bytes hold as a top-down 24-bit DIB section; null when the bytes are empty
-// or no PNG.
+// The picture that PNG bytes hold as a top-down 24-bit DIB section; null when the bytes are empty,
+// no PNG, or larger than a captcha by their header (FitsCaptcha).
 HBITMAP DecodePng(const Bytes& image);
 
 }  // namespace roomdesk

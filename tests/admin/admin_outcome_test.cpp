@@ -3,6 +3,7 @@
 // that it shows nothing itself.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iterator>
 #include <optional>
 #include <stop_token>
@@ -192,6 +193,23 @@ TEST_F(AdminOutcomeTest, ARosterCheckEndsCompleteIncompleteFailedLoggedOutOrStop
             Finish(c.setup);
         }
     }
+}
+
+// Every roster page busy on every try, asking for a second's wait: the check's retries wait no
+// longer than its bound in all, and the pages whose wait no longer fits fail at once.
+TEST_F(AdminOutcomeTest, ABusySiteHoldsARosterCheckNoLongerThanItsRetryBound) {
+    SiteSetup setup;
+    const std::string base = Prepare(setup, site::kLoggedOutForms[0].form);
+    site_.AddFault({.pathPrefix = kPage + "1", .times = 1});
+    site_.AddFault({.pathPrefix = kPage, .status = 503, .headers = {{"Retry-After", "1"}}});
+    const auto start = std::chrono::steady_clock::now();
+    const RosterOutcome outcome = CheckRoster(base, 4, {}, {}, std::chrono::milliseconds(1500));
+    // One wait of a second fits; without the bound each of the three pages would be tried four
+    // times.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(Targets().size(), 1u + 3u + 1u);
+    EXPECT_EQ(outcome.end, RosterEnd::kIncomplete);
+    EXPECT_EQ(outcome.pages.failed, 3);
 }
 
 TEST_F(AdminOutcomeTest, AGrantEndsInTheSitesVerdictOrHowItFailed) {

@@ -108,8 +108,8 @@ TEST_F(LoggedOutAdminTest, GrantAndRemovalSayToLogInAgainAndRecordIt) {
                 MemoryListView& shown = window_.List(ListId("超级列表框4"));
                 shown.SetRows({{Ansi("第一名"), Ansi("小明"), "300"}});
                 shown.Select(0);
-                GrantAdmin(window_, site_.BaseUrl(), GrantPeriod::kWeek,
-                           ChoiceOf(shown, kNicknameColumn), record);
+                GrantAdmin(window_, site_.BaseUrl(), kWeekPeriod, ChoiceOf(shown, kNicknameColumn),
+                           record);
             } else {
                 roster().SetRows({{"20003", Ansi(AdminNickname(3)), AdminDate(3)}});
                 roster().Select(0);

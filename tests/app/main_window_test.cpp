@@ -477,6 +477,21 @@ void MainWindowTest::pictureBox_data() {
     buffer.open(QIODevice::WriteOnly);
     QVERIFY(image.save(&buffer, "PNG"));
     QTest::newRow("png") << png << QSize(30, 12);
+    // No captcha is larger than 1000 pixels a side: a larger one is not decoded at all.
+    const auto encoded = [](QSize size, const char* format) {
+        QImage picture(size, QImage::Format_Mono);
+        picture.fill(1);
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        picture.save(&out, format);
+        return bytes;
+    };
+    QTest::newRow("as large as a captcha may be")
+        << encoded(QSize(1000, 1000), "PNG") << QSize(1000, 1000);
+    QTest::newRow("wider than a captcha can be") << encoded(QSize(1001, 4), "PNG") << QSize();
+    // As the Win32 window and the command line, PNG only.
+    QTest::newRow("a BMP") << encoded(QSize(30, 12), "BMP") << QSize();
     QTest::newRow("empty") << QByteArray() << QSize();
     QTest::newRow("undecodable") << QByteArray("GIF89a not really") << QSize();
     QTest::newRow("cut short") << png.left(png.size() / 2) << QSize();

@@ -76,8 +76,10 @@ void RoomFlowWindowTest::init() {
     site_->SetToday(today_);
     QVERIFY(site_->Start() > 0);
     settings_ = std::filesystem::temp_directory_path() /
-                ("roomdesk-window-flow-" + std::to_string(::getpid())) / "settings.ini";
-    desk_ = std::make_unique<Desk>(ShellConfig{settings_, site_->BaseUrl()});
+                ("roomdesk-window-flow-" + std::to_string(::getpid())) /
+                Utf8Path(kSettingsFileName);
+    desk_ = std::make_unique<Desk>(
+        ShellConfig{ProgramFilesIn(settings_.parent_path()), site_->BaseUrl()});
     window_ = &desk_->Window();
     window_->Show();
 

@@ -152,7 +152,7 @@ private slots:
         const auto folder = std::filesystem::temp_directory_path() /
                             ("roomdesk-flows-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
-        auto desk = std::make_unique<Desk>(ShellConfig{folder / "settings.ini", Text(site)});
+        auto desk = std::make_unique<Desk>(ShellConfig{ProgramFilesIn(folder), Text(site)});
         desk->Window().Show();
         std::string written;
         {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 
+#include "settings/program_files.h"
 #include "text/encoding.h"
 
 namespace roomdesk {
@@ -44,7 +45,7 @@ AdminAttempt Grant(std::string_view nickname) {
 }
 
 TEST_F(AuditLogTest, EveryAttemptIsOneLineWithItsOutcome) {
-    const fs::path path = AuditPathBeside(folder_ / "config" / u8"设置.ini");
+    const fs::path path = ProgramFilesIn(folder_ / "config").audit;
     EXPECT_EQ(path, folder_ / "config" / "audit.jsonl");
     AuditLog log(path);
     const AdminAttempt removal(AdminAction::kRemove, kRosterSource, "20001");

@@ -2,6 +2,7 @@
 // admins publish to the room's state.
 #include <gtest/gtest.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -10,10 +11,10 @@
 #include <vector>
 
 #include "cli/admin_commands.h"
-#include "cli/cli_files.h"
 #include "cli/rank_command.h"
 #include "cli_test_support.h"
 #include "room/room_state.h"
+#include "settings/program_files.h"
 #include "text/encoding.h"
 
 namespace roomdesk::cli::testing {
@@ -236,9 +237,18 @@ TEST_F(CliAdminTest, AuditSaysWhichLinesItCouldNotReadAndShowsTheRest) {
 class CliRoomTest : public CliAdminTest {
 protected:
     CliContext& Context() {
-        context_.emplace(console_, CliFilesBeside(SettingsFile()), Text(site_.BaseUrl()), 1, false,
-                         Bytes());
+        context_.emplace(console_, Files(), Text(site_.BaseUrl()), 1, false, Bytes());
         return *context_;
+    }
+
+    // Runs `command` with its options `args` in the context, as the command line would.
+    int RunCommand(Command&& command, const std::vector<std::string>& args) {
+        CLI::App app;
+        command.AddOptions(*app.add_subcommand(std::string(command.Name())));
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        reversed.push_back(std::string(command.Name()));
+        app.parse(reversed);
+        return command.Run(*context_);
     }
 
     ScriptedConsole console_;
@@ -247,7 +257,7 @@ protected:
 
 TEST_F(CliRoomTest, RankPublishesTheRankingItPrinted) {
     CliContext& context = Context();
-    ASSERT_EQ(RunRank(context, kWeekPeriod, std::nullopt, RecordFormat::kJson), kDone);
+    ASSERT_EQ(RunCommand(RankCommand(), {"week", "--all", "--format", "json"}), kDone);
     const std::optional<FinishedRanking> week = context.room.Ranking(kWeekPeriod);
     ASSERT_TRUE(week);
     EXPECT_EQ(week->startedBy, RankStart::kCommandLine);
@@ -269,7 +279,7 @@ TEST_F(CliRoomTest, RankPublishesTheRankingItPrinted) {
 
 TEST_F(CliRoomTest, AdminsPublishesTheRoster) {
     CliContext& context = Context();
-    ASSERT_EQ(RunAdmins(context, RecordFormat::kCsv), kDone);
+    ASSERT_EQ(RunCommand(AdminsCommand(), {"--format", "csv"}), kDone);
     const std::optional<CheckedRoster> roster = context.room.Roster();
     ASSERT_TRUE(roster);
     EXPECT_TRUE(roster->complete);
@@ -288,9 +298,8 @@ TEST_F(CliRoomTest, ARefusedOrFailedCommandPublishesNothing) {
             site_.AddFault({.pathPrefix = "/room/my/", .status = 500});
         }
         CliContext& context = Context();
-        EXPECT_EQ(RunRank(context, kMonthPeriod, 10, RecordFormat::kTable),
-                  loggedOut ? kLoggedOut : kUnreachable);
-        EXPECT_EQ(RunAdmins(context, RecordFormat::kTable), loggedOut ? kLoggedOut : kUnreachable);
+        EXPECT_EQ(RunCommand(RankCommand(), {"month"}), loggedOut ? kLoggedOut : kUnreachable);
+        EXPECT_EQ(RunCommand(AdminsCommand(), {}), loggedOut ? kLoggedOut : kUnreachable);
         EXPECT_FALSE(context.room.Ranking(kMonthPeriod));
         EXPECT_FALSE(context.room.Roster());
     }

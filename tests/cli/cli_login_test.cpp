@@ -3,10 +3,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "cli/cli_files.h"
 #include "cli_test_support.h"
 #include "settings/atomic_file.h"
+#include "settings/program_files.h"
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
 #include "text/encoding.h"
@@ -129,6 +130,49 @@ TEST_F(CliLoginTest, ASiteThatCannotBeReachedEndsEveryCommandWithThree) {
         EXPECT_NE(run.err.find("无法连接网站"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
+}
+
+// The site's address may carry a user and a password: they reach neither a header the program
+// writes nor anything it prints, whether the site answers or cannot be reached.
+TEST_F(CliLoginTest, TheUserAndPasswordOfTheSiteAddressAreNeitherSentOnNorShown) {
+    const std::string secret = "PassW0rd";
+    const std::string withCredentials = "http://alice:" + secret + "@" + site_.BaseUrl().substr(7);
+    const std::string closed = "http://alice:" + secret + "@" + site::ClosedSiteAddress().substr(7);
+    ScriptedConsole console;
+    console.Type([this] { return site_.CaptchaDigits(); });
+    const CliRun login =
+        Run({"--site", withCredentials, "login", "--nickname", "demo", "--password", "demo123"},
+            console);
+    EXPECT_EQ(login.code, 0) << login.err;
+    std::vector<CliRun> runs = {login};
+    for (const std::string& address : {withCredentials, closed}) {
+        runs.push_back(Run({"--site", address, "rank", "week"}));
+        runs.push_back(Run({"--site", address, "grant", "观众1", "--yes"}));
+    }
+    EXPECT_EQ(runs[1].code, 0) << runs[1].err;
+    EXPECT_EQ(runs[3].code, 3) << runs[3].err;
+    for (const CliRun& run : runs) {
+        EXPECT_EQ(run.out.find(secret), std::string::npos) << run.out;
+        EXPECT_EQ(run.err.find(secret), std::string::npos) << run.err;
+    }
+    const auto requests = site_.Requests();
+    ASSERT_GE(requests.size(), 4u);
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.rawHead.find(secret), std::string::npos) << request.rawHead;
+        EXPECT_EQ(request.Header("Referer").find("alice"), std::string::npos) << request.rawHead;
+    }
+}
+
+TEST_F(CliLoginTest, ACaptchaOfGigabytesOfPixelsIsRefusedAtOnceUndecoded) {
+    site_.SetCaptchaSize(36000, 36000);
+    ScriptedConsole console;
+    const CliRun run = Run({"login", "--nickname", "demo", "--password", "demo123"}, console);
+    EXPECT_EQ(run.code, 3);
+    EXPECT_EQ(run.err, "验证码图片过大（36000 × 36000 像素）\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(console.Prompts().empty());  // no captcha asked for
+    EXPECT_FALSE(fs::exists(Folder() / kCaptchaName));
+    EXPECT_FALSE(fs::exists(Jar()));
 }
 
 }  // namespace

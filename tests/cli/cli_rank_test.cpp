@@ -105,12 +105,12 @@ TEST_F(CliRankTest, DataThatCannotBeWrittenIsNoSuccess) {
     for (const std::vector<std::string>& command : commands) {
         SCOPED_TRACE(command.front() + (command.size() > 1 ? " " + command[1] : ""));
         ScriptedConsole written;
-        ASSERT_EQ(RunCli(command, written, SettingsFile()), 0) << written.ErrText();
+        ASSERT_EQ(RunCli(command, written, Files()), 0) << written.ErrText();
         ASSERT_NE(written.OutText(), "");
 
         ScriptedConsole lost;
         lost.Out().setstate(std::ios::badbit);
-        EXPECT_EQ(RunCli(command, lost, SettingsFile()), 5);
+        EXPECT_EQ(RunCli(command, lost, Files()), 5);
         EXPECT_EQ(lost.ErrText(), "roomdesk-cli: cannot write to standard output\n");
     }
 }

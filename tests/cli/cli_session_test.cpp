@@ -1,11 +1,13 @@
 // The session kept in the cookie jar when more than one roomdesk-cli runs at once, when a login
 // fails or is cut short, and when it cannot be saved; and the terminal left as it was found when
-// a login is stopped at the password prompt. The other runs are real processes: the copy of
-// roomdesk-cli in the test's folder, which keeps its files beside itself.
+// a login is stopped at the password prompt; a ranking under a memory limit. The other runs are
+// real processes: the copy of roomdesk-cli in the test's folder, which keeps its files beside
+// itself.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -14,13 +16,16 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "cli/cli_files.h"
 #include "cli_test_support.h"
 #include "settings/atomic_file.h"
+#include "settings/program_files.h"
 
 extern char** environ;
 
@@ -48,13 +53,16 @@ protected:
     }
 
     // Starts the copy of roomdesk-cli beside the test's settings file with `args`, its input
-    // empty and its output kept in files of the folder; gives its process id.
-    pid_t Start(std::vector<std::string> args) {
+    // empty and its output kept in files of the folder; gives its process id. With a
+    // `launcher` (a program found on the path and its arguments), that runs the copy.
+    pid_t Start(std::vector<std::string> args, std::vector<std::string> launcher = {}) {
         const fs::path program = Folder() / "roomdesk-cli";
         if (!fs::exists(program)) fs::copy_file(ROOMDESK_CLI_PROGRAM, program);
-        std::vector<char*> argv{program.string().data()};
-        std::string path = program.string();
-        argv[0] = path.data();
+        launcher.push_back(program.string());
+        std::string path = launcher.front();
+        std::vector<char*> argv;
+        argv.reserve(launcher.size() + args.size() + 1);
+        for (std::string& arg : launcher) argv.push_back(arg.data());
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t files;
@@ -67,7 +75,7 @@ protected:
         posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
         pid_t pid = -1;
-        EXPECT_EQ(posix_spawn(&pid, path.c_str(), &files, nullptr, argv.data(), environ), 0);
+        EXPECT_EQ(posix_spawnp(&pid, path.c_str(), &files, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&files);
         return pid;
     }
@@ -273,6 +281,86 @@ TEST_F(CliSessionTest, AStopAtThePasswordPromptLeavesTheTerminalEchoing) {
         ::close(command);
         ::close(terminal);
     }
+}
+
+// The soft and the hard limit of /proc/<pid>/limits's line that starts with `name`.
+std::string Limits(pid_t pid, const std::string& name) {
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    for (std::string line; std::getline(limits, line);) {
+        if (!line.starts_with(name)) continue;
+        std::istringstream values(line.substr(name.size()));
+        std::string soft;
+        std::string hard;
+        values >> soft >> hard;
+        return soft.append(" ").append(hard);
+    }
+    return {};
+}
+
+TEST_F(CliSessionTest, ALoginWaitingForThePasswordCanWriteNoCoreFile) {
+    const fs::path program = Folder() / "roomdesk-cli";
+    fs::copy_file(ROOMDESK_CLI_PROGRAM, program);
+    int terminal = -1;
+    int command = -1;
+    ASSERT_EQ(::openpty(&terminal, &command, nullptr, nullptr, nullptr), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // As a shell's `ulimit -c unlimited` leaves it.
+        rlimit core{};
+        ::getrlimit(RLIMIT_CORE, &core);
+        core.rlim_cur = core.rlim_max;
+        ::setrlimit(RLIMIT_CORE, &core);
+        ::dup2(command, 0);
+        ::dup2(command, 1);
+        ::dup2(command, 2);
+        ::execl(program.c_str(), program.c_str(), "login", "--nickname", "demo", nullptr);
+        ::_exit(127);
+    }
+    ASSERT_TRUE(AwaitOutput(terminal, "Password: "));
+    const std::string core = Limits(pid, "Max core file size");
+    // Not dumpable, its /proc entries belong to root rather than to the user who runs it.
+    struct stat entry {};
+    ASSERT_EQ(::stat(("/proc/" + std::to_string(pid) + "/status").c_str(), &entry), 0);
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    ::close(command);
+    ::close(terminal);
+    EXPECT_EQ(core, "0 0");
+    if (::getuid() != 0) {
+        EXPECT_EQ(entry.st_uid, 0u);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kUnderSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kUnderSanitizer = true;
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+
+// A site whose gift-income pages are 53 MiB each of made-up viewers, under a limit of the address
+// space that one update keeping every gift row would pass within a few pages: the update stops at
+// its budget and the program says so and exits 3, rather than ending on a failed allocation.
+TEST_F(CliSessionTest, ARankingOfMadeUpViewersEndsAtItsBudgetUnderAMemoryLimit) {
+    if (kUnderSanitizer) GTEST_SKIP() << "a sanitizer's shadow memory does not fit the limit";
+    constexpr std::size_t kLimit = std::size_t{1536} << 20;
+    LogIn();
+    // 630,000 rows of 88 bytes each: 53 MiB; 2,000,000 viewers pass on the fourth page.
+    site_.AddFault({.pathPrefix = "/room/my/profit", .giftRows = 630000, .giftPages = 40});
+    const pid_t ranking =
+        Start({"rank", "week"}, {"prlimit", "--as=" + std::to_string(kLimit), "--"});
+    EXPECT_EQ(Wait(ranking), 3);
+    std::ifstream err(Folder() / "err.txt");
+    const std::string said{std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()};
+    EXPECT_NE(said.find("更新失败：排行数据超出上限（2000000名观众或256 MiB），已停止读取"),
+              std::string::npos)
+        << said;
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "cli/cli_app.h"
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
-#include "settings/settings_path.h"
 #include "web/web_session.h"
 
 namespace roomdesk::cli::testing {
@@ -36,7 +35,12 @@ void CliSiteTest::SetUp() {
     AllowTransfers();
     ClearCookieStore();
     ASSERT_GT(site_.Start(), 0);
-    ASSERT_TRUE(WriteSetting(SettingsFile(), kSettingsSection, kSiteKey, site_.BaseUrl()));
+    UseFiles(ProgramFilesIn(folder_));
+}
+
+void CliSiteTest::UseFiles(ProgramFiles files) {
+    files_ = std::move(files);
+    ASSERT_TRUE(WriteSetting(files_.settings, kSettingsSection, kSiteKey, site_.BaseUrl()));
 }
 
 void CliSiteTest::TearDown() {
@@ -44,15 +48,13 @@ void CliSiteTest::TearDown() {
     std::filesystem::remove_all(folder_);
 }
 
-std::filesystem::path CliSiteTest::SettingsFile() const { return folder_ / kSettingsFileName; }
-
 CliRun CliSiteTest::Run(std::initializer_list<std::string> args) {
     ScriptedConsole console;
     return Run(args, console);
 }
 
 CliRun CliSiteTest::Run(std::initializer_list<std::string> args, ScriptedConsole& console) {
-    const int code = RunCli(std::vector<std::string>(args), console, SettingsFile());
+    const int code = RunCli(std::vector<std::string>(args), console, files_);
     return {code, console.OutText(), console.ErrText()};
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/console.h"
+#include "settings/program_files.h"
 #include "site/stand_in_site.h"
 
 namespace roomdesk::cli::testing {
@@ -72,12 +73,17 @@ protected:
     void LogIn();
 
     std::filesystem::path Folder() const { return folder_; }
-    std::filesystem::path SettingsFile() const;
+    // The files the commands use: all in Folder() unless UseFiles said otherwise.
+    const ProgramFiles& Files() const { return files_; }
+    std::filesystem::path SettingsFile() const { return files_.settings; }
+    // Runs the commands with `files` from now on, their settings file naming the site.
+    void UseFiles(ProgramFiles files);
 
     site::StandInSite site_;
 
 private:
     std::filesystem::path folder_;
+    ProgramFiles files_;
 };
 
 // The mode bits of a file.

@@ -13,7 +13,7 @@ namespace {
 CliRun RunOffline(const std::vector<std::string>& args) {
     ScriptedConsole console;
     // No site is needed: every one of these ends before a request.
-    const int code = RunCli(args, console, "/nonexistent/roomdesk/设置.ini");
+    const int code = RunCli(args, console, ProgramFilesIn("/nonexistent/roomdesk"));
     return {code, console.OutText(), console.ErrText()};
 }
 

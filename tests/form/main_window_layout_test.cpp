@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "period/period_table.h"
 #include "text/encoding.h"
 
 namespace roomdesk {
@@ -110,7 +111,8 @@ TEST(MainWindowLayoutTest, EveryMenuIsPoppedUpByOneListAndEveryPopupExists) {
 // period tab control, a page of its own.
 TEST(MainWindowLayoutTest, EachPeriodPageHoldsItsListsMenuAndButton) {
     std::set<int> pages;
-    for (const PeriodPage& period : {kDayPage, kWeekPage, kMonthPage, kQuarterPage}) {
+    for (const RankPeriod& rankPeriod : kRankPeriods) {
+        const PeriodPage& period = rankPeriod.page;
         SCOPED_TRACE(std::string(period.shownList.name));
         const ControlSpec* shown = FindSpec(period.shownList.name);
         const ControlSpec* work = FindSpec(period.workList.name);

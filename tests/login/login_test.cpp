@@ -109,6 +109,28 @@ TEST_F(LoginTest, FetchCaptchaThatFailsLeavesNoPictureAndSaysNothing) {
     }
 }
 
+TEST_F(LoginTest, ACaptchaLargerThanACaptchaCanBeIsRefusedByItsHeader) {
+    const struct {
+        std::uint32_t width;
+        std::uint32_t height;
+        std::string said;  // UTF-8; empty: the picture is shown
+    } cases[] = {
+        {1000, 1000, ""},
+        {1001, 48, "验证码图片过大（1001 × 48 像素）"},
+        {48, 1001, "验证码图片过大（48 × 1001 像素）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        site_.SetCaptchaSize(c.width, c.height);
+        auto window = NewWindow();
+        window->Picture(PictureBoxId("图片框1")).SetPicture("old picture");
+        EXPECT_EQ(AnsiToUtf8(FetchCaptcha(*window, base_)), c.said);
+        const Bytes shown = window->Picture(PictureBoxId("图片框1")).PictureBytes();
+        EXPECT_EQ(shown.empty(), !c.said.empty());
+        EXPECT_TRUE(window->Messages().empty());
+    }
+}
+
 // Every verdict of the site's own login, with the picture the owner had when the message opened.
 TEST_F(LoginTest, EachVerdictOfTheSiteShowsItsMessage) {
     struct Case {
@@ -236,6 +258,10 @@ TEST_F(LoginTest, AVerdictCompressedOrRedirectedElsewhere) {
         {"a 307 to another site",
          {.status = 307, .headers = {{"Location", elsewhere.BaseUrl() + "/member/login/ajax"}}},
          "网站将请求转向其他网站，已拒绝"},
+        // Not a redirect: the answer itself, which holds no verdict.
+        {"a 304 to another site",
+         {.status = 304, .headers = {{"Location", elsewhere.BaseUrl() + "/member/login/ajax"}}},
+         "网站返回错误（HTTP 304）"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -518,5 +518,91 @@ TEST_F(RankingSiteTest, UpdatesOfTwoPeriodsRunSideBySide) {
     EXPECT_EQ(StatusText(), A("更新完毕！"));
 }
 
+// Pages of many gift rows: those of a few viewers are counted per viewer as they come, however
+// many; made-up viewers end the update at its budget, the ranking shown kept.
+TEST_F(RankingSiteTest, AnUpdateKeepsItsViewersWithinItsBudget) {
+    constexpr std::size_t kRows = 500;  // a page
+    constexpr int kPages = 30;
+    // Pages in flight, and pages asked for past the one being listed at most (web_request.h).
+    constexpr std::size_t kInFlight = 4;
+    constexpr std::size_t kAhead = kLookAheadPerTransfer * kInFlight;
+    const UpdateBudget budget{.viewers = 5000, .bytes = std::size_t{1} << 20};
+    struct Case {
+        const char* what;
+        const RankPeriod& period;
+        std::size_t viewers;  // 0: each row a new viewer
+        UpdateBudget budget;
+        std::size_t pagesAskedAtMost;  // of the numbered pages
+        const char* status;
+    };
+    const Case cases[] = {
+        {"week, 15,000 gifts of 50 viewers", kWeekPeriod, 50, budget, kPages, "更新完毕！"},
+        {"day, 15,000 gifts of 50 viewers", kDayPeriod, 50, budget, kPages, "更新完毕！"},
+        {"week, every gift from a new viewer: page 11 passes 5,000 viewers", kWeekPeriod, 0, budget,
+         11 + kAhead, "更新失败：排行数据超出上限（5000名观众或1 MiB），已停止读取"},
+        {"month, page 20 passes the bytes of 1 MiB",
+         kMonthPeriod,
+         0,
+         {.viewers = 100000, .bytes = std::size_t{1} << 20},
+         20 + kAhead,
+         "更新失败：排行数据超出上限（100000名观众或1 MiB），已停止读取"},
+        {"day, one page past the budget",
+         kDayPeriod,
+         0,
+         {.viewers = 300, .bytes = std::size_t{1} << 20},
+         1,
+         "更新失败：排行数据超出上限（300名观众或1 MiB），已停止读取"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServeGifts({});
+        // The day's first page shows one page in the last case, so that its plain page is read
+        // for its rows.
+        const int pages = c.pagesAskedAtMost == 1 ? 1 : kPages;
+        site_.AddFault({.pathPrefix = "/room/my/profit",
+                        .giftRows = kRows,
+                        .giftViewers = c.viewers,
+                        .giftPages = pages});
+        UsePagesInFlight(static_cast<int>(kInFlight));
+        rankings_->Updates().SetUpdateBudget(c.budget);
+        ShowEarlierRanking(c.period);
+        RunUpdate(c.period);
+        EXPECT_EQ(StatusText(), A(c.status));
+        const std::vector<std::string> targets = ProfitTargets();
+        const auto numbered = static_cast<std::size_t>(std::count_if(
+            targets.begin(), targets.end(),
+            [](const std::string& target) { return target.find("&page=") != std::string::npos; }));
+        EXPECT_LE(numbered, c.pagesAskedAtMost + (c.period.pagePlan == PagePlan::kNumbered));
+        if (c.viewers == 0) {
+            EXPECT_EQ(ListRows(c.period.page.shownList), EarlierRanking());
+            EXPECT_TRUE(ListRows(c.period.page.workList).empty());
+            continue;
+        }
+        // Every viewer sent the same number of gifts.
+        const Rows work = ListRows(c.period.page.workList);
+        EXPECT_EQ(GiftsIn(work), static_cast<int>(kRows) * kPages);
+        EXPECT_EQ(work.size(), c.viewers + static_cast<std::size_t>(c.period.mergeSeed));
+        EXPECT_EQ(work.front()[2], std::to_string(kRows * kPages / c.viewers * 100));
+    }
+}
+
+// Every numbered page busy on every try, asking for a second's wait: the update's retries wait
+// no longer than its bound in all, and the pages whose wait no longer fits fail at once.
+TEST_F(RankingSiteTest, ABusySiteHoldsAnUpdateNoLongerThanItsRetryBound) {
+    ServeGifts(ManyGifts(400));  // twenty pages
+    site_.AddFault({.pathPrefix = ProfitTarget(2, 1), .times = 1});
+    site_.AddFault(
+        {.pathPrefix = ProfitTarget(2, 0), .status = 503, .headers = {{"Retry-After", "1"}}});
+    UsePagesInFlight(4);
+    rankings_->Updates().SetRetryWaits(std::chrono::milliseconds(2500));
+    const auto start = std::chrono::steady_clock::now();
+    RunUpdate(kWeekPeriod);
+    // Two waits of a second fit in the bound; without it each page would be tried four times,
+    // fifteen seconds of waits four at a time.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    EXPECT_EQ(ProfitTargets().size(), 1u + 20u + 2u);
+    EXPECT_EQ(StatusText(), A("更新失败：网站返回错误（HTTP 503）"));
+}
+
 }  // namespace
 }  // namespace roomdesk::testing

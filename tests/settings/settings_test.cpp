@@ -7,15 +7,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "settings/atomic_file.h"
+#include "settings/program_files.h"
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
-#include "settings/settings_path.h"
 #include "text/encoding.h"
 
 namespace roomdesk {
@@ -449,13 +451,86 @@ TEST_F(SettingsTest, UnreadableFileIsNeitherReadNorReplaced) {
     EXPECT_EQ(FileText(file_), before);
 }
 
+// ---- Files that are no regular files ---------------------------------------
+
+// What is put in the place of a file the program keeps: a link to someone's file, a FIFO (whose
+// open waits for a writer), a link to a device that never ends, a file larger than any honest one.
+// The link-free reads and writes (the cookie jar, the audit trail, the captcha) refuse each at
+// once and leave what it leads to untouched; a write by rename replaces the link itself.
+TEST_F(SettingsTest, LinksFifosDevicesAndHugeFilesAreNeitherReadNorWrittenThrough) {
+    const fs::path victim = folder_ / "victim";
+    PutFile(victim, "victim");
+    fs::permissions(victim, fs::perms(0644));
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        FileReadResult followed;  // read where links are followed (the settings file)
+        bool appendRefused;       // a huge regular file may still be appended to
+    };
+    const Case cases[] = {
+        {"a link to a file", [&](const fs::path& p) { fs::create_symlink(victim, p); },
+         FileReadResult::kRead, true},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         FileReadResult::kRefused, true},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         FileReadResult::kRefused, true},
+        {"over the limit",
+         [](const fs::path& p) {
+             PutFile(p, "x");
+             fs::resize_file(p, kSmallFileLimit + 1);
+         },
+         FileReadResult::kRefused, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path place = folder_ / "file";
+        std::error_code error;
+        fs::remove(place, error);
+        c.make(place);
+        Bytes contents = "left over";
+        EXPECT_EQ(ReadWholeFile(place, contents), FileReadResult::kRefused);
+        EXPECT_EQ(contents, "");
+        EXPECT_EQ(ReadWholeFile(place, contents, {.followLinks = true}), c.followed);
+        EXPECT_EQ(AppendLineDurably(place, "line\n") != 0, c.appendRefused);
+        EXPECT_EQ(FileText(victim), "victim");
+        EXPECT_EQ(ModeOf(victim), 0644u);
+
+        EXPECT_TRUE(WriteFileAtomically(place, "new"));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(place)));
+        EXPECT_EQ(FileText(place), "new");
+        EXPECT_EQ(FileText(victim), "victim");
+    }
+    Bytes none;
+    EXPECT_EQ(ReadWholeFile(folder_ / "missing", none), FileReadResult::kMissing);
+}
+
+// The settings file in a FIFO's or a device's place: the start keeps its defaults at once, and a
+// write leaves it as it is.
+TEST_F(SettingsTest, SettingsThatAreNoRegularFileGiveTheDefaultsAtOnce) {
+    const std::function<void(const fs::path&)> makers[] = {
+        [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+        [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+    };
+    for (const auto& make : makers) {
+        std::error_code error;
+        fs::remove(file_, error);
+        make(file_);
+        EXPECT_FALSE(SettingsFileReadable(file_));
+        EXPECT_EQ(ReadSetting(file_, kSection, kAccount, "typed"), "typed");
+        EXPECT_FALSE(WriteSetting(file_, kSection, kAccount, "owner"));
+        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(file_)));
+    }
+    fs::remove(file_);
+    EXPECT_TRUE(SettingsFileReadable(file_));
+}
+
 // ---- Where the file lives --------------------------------------------------
 
 TEST_F(SettingsTest, SystemPlacesStartFromTheRunningExecutable) {
-    const SettingsPlaces places = SystemSettingsPlaces();
+    const ProgramPlaces places = SystemProgramPlaces();
     EXPECT_TRUE(fs::is_regular_file(places.executableFolder / "settings_test"))
         << places.executableFolder;
-    const fs::path path = SettingsPath(places, [](const fs::path&) { return true; });
+    const fs::path path = ChooseProgramFiles(places, [](const fs::path&) { return true; }).settings;
     EXPECT_EQ(path.parent_path(), places.executableFolder);
     const std::u8string name = path.filename().u8string();
     EXPECT_TRUE(name == u8"设置.ini") << path;
@@ -503,7 +578,7 @@ TEST_F(SettingsTest, ConfigFolderComesFromXdgConfigHomeOrHome) {
         SCOPED_TRACE(c.expected);
         EnvironmentGuard::Set("XDG_CONFIG_HOME", c.xdg);
         EnvironmentGuard::Set("HOME", c.home);
-        EXPECT_EQ(SystemSettingsPlaces().configFolder, c.expected);
+        EXPECT_EQ(SystemProgramPlaces().configFolder, c.expected);
     }
 }
 
@@ -531,7 +606,7 @@ TEST_F(SettingsTest, ExecutableFolderWritabilityChoosesTheFile) {
         std::error_code error;
         fs::remove_all(folder_ / "bin", error);
         fs::remove_all(folder_ / "config", error);
-        SettingsPlaces places{folder_ / "bin", c.configFolderKnown ? folder_ / "config" : ""};
+        ProgramPlaces places{folder_ / "bin", c.configFolderKnown ? folder_ / "config" : ""};
         fs::create_directories(places.executableFolder);
         if (c.besideExecutable) {
             PutFile(places.executableFolder / kSettingsFileName, *c.besideExecutable);
@@ -541,10 +616,10 @@ TEST_F(SettingsTest, ExecutableFolderWritabilityChoosesTheFile) {
             PutFile(places.configFolder / kSettingsFileName, *c.inConfig);
         }
         const bool writable = c.executableFolderWritable;
-        const fs::path path = SettingsPath(places, [&](const fs::path& folder) {
-            EXPECT_EQ(folder, places.executableFolder);
-            return writable;
-        });
+        const fs::path path = ChooseProgramFiles(places, [&](const fs::path& folder) {
+                                  EXPECT_EQ(folder, places.executableFolder);
+                                  return writable;
+                              }).settings;
         EXPECT_EQ(path, (c.expectConfig ? places.configFolder : places.executableFolder) /
                             kSettingsFileName);
         const fs::path inConfig = places.configFolder / kSettingsFileName;
@@ -560,18 +635,20 @@ TEST_F(SettingsTest, ExecutableFolderWritabilityChoosesTheFile) {
 }
 
 TEST_F(SettingsTest, FirstWriteCreatesTheConfigFolderOwnerOnly) {
-    const SettingsPlaces places{folder_ / "bin", folder_ / "home" / ".config" / "roomdesk"};
+    const ProgramPlaces places{folder_ / "bin", folder_ / "home" / ".config" / "roomdesk"};
     fs::create_directories(places.executableFolder);
-    const fs::path path = SettingsPath(places, [](const fs::path&) { return false; });
+    const fs::path path =
+        ChooseProgramFiles(places, [](const fs::path&) { return false; }).settings;
     ASSERT_EQ(path, places.configFolder / kSettingsFileName);
     EXPECT_EQ(ReadSetting(path, kSection, kAccount, ""), "");
 
     EXPECT_TRUE(WriteSetting(path, kSection, kAccount, "owner"));
     EXPECT_EQ(ModeOf(places.configFolder), 0700u);
     EXPECT_EQ(ModeOf(path), 0600u);
-    EXPECT_EQ(ReadSetting(SettingsPath(places, [](const fs::path&) { return false; }), kSection,
-                          kAccount, ""),
-              "owner");
+    EXPECT_EQ(
+        ReadSetting(ChooseProgramFiles(places, [](const fs::path&) { return false; }).settings,
+                    kSection, kAccount, ""),
+        "owner");
 }
 
 TEST_F(SettingsTest, NoSettingsFileBesideAnExecutableUnderUsr) {
@@ -593,21 +670,21 @@ TEST_F(SettingsTest, NoSettingsFileBesideAnExecutableUnderUsr) {
     // A folder root may write to is still no place for the file when it is a system folder.
     const fs::path tree = folder_ / "tree";
     fs::create_directories(tree);
-    EXPECT_TRUE(SettingsFitBeside(tree));
-    EXPECT_FALSE(SettingsFitBeside("/usr/bin"));
-    EXPECT_EQ(SettingsPath({"/usr/bin", folder_ / "config"}),
+    EXPECT_TRUE(FilesFitBeside(tree));
+    EXPECT_FALSE(FilesFitBeside("/usr/bin"));
+    EXPECT_EQ(ChooseProgramFiles({"/usr/bin", folder_ / "config"}).settings,
               folder_ / "config" / kSettingsFileName);
 }
 
 TEST_F(SettingsTest, ReadOnlyExecutableFolderUsesTheConfigFolder) {
-    const SettingsPlaces places{folder_ / "bin", folder_ / "config"};
+    const ProgramPlaces places{folder_ / "bin", folder_ / "config"};
     fs::create_directories(places.executableFolder);
-    EXPECT_EQ(SettingsPath(places), places.executableFolder / kSettingsFileName);
+    EXPECT_EQ(ChooseProgramFiles(places).settings, places.executableFolder / kSettingsFileName);
     fs::permissions(places.executableFolder, fs::perms(0555));
     if (FolderIsWritable(places.executableFolder)) {
         GTEST_SKIP() << "permission bits do not stop this user's writes (root)";
     }
-    EXPECT_EQ(SettingsPath(places), places.configFolder / kSettingsFileName);
+    EXPECT_EQ(ChooseProgramFiles(places).settings, places.configFolder / kSettingsFileName);
 }
 
 // ---- The site's base address -----------------------------------------------

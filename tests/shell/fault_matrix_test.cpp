@@ -123,7 +123,9 @@ protected:
         site_.ClearRequests();
         window_ = std::make_unique<MemoryWindow>();
         window_->SetSleeper([](std::chrono::milliseconds) {});
-        const ShellConfig config{settings_, base};
+        ProgramFiles files = ProgramFilesIn(settings_.parent_path());
+        files.settings = settings_;
+        const ShellConfig config{files, base};
         controller_ = std::make_unique<MainController>(*window_, config, [](int) {});
         AddRoomFeatures(*controller_, *window_, config);
     }

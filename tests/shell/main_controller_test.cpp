@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "settings/atomic_file.h"
+#include "settings/program_files.h"
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
-#include "settings/settings_path.h"
 #include "site/stand_in_site.h"
 #include "testing/memory_window.h"
 #include "text/encoding.h"
@@ -78,7 +78,7 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        config_ = {dir_ / kSettingsFileName, site_.BaseUrl()};
+        config_ = {ProgramFilesIn(dir_), site_.BaseUrl()};
     }
     void TearDown() override {
         AllowTransfers();  // the close of a run aborted them
@@ -95,7 +95,7 @@ protected:
     }
 
     Text Stored(std::string_view key) const {
-        return ReadSetting(config_.settingsPath, kSettingsSection, key, "<missing>");
+        return ReadSetting(config_.files.settings, kSettingsSection, key, "<missing>");
     }
 
     site::StandInSite site_{site::SiteData::Demo(site::LocalDate())};
@@ -104,7 +104,7 @@ protected:
 };
 
 TEST_F(MainControllerTest, FirstStartFillsTheWindowInOrderAndCloseWritesTheFourKeys) {
-    ASSERT_FALSE(fs::exists(config_.settingsPath));
+    ASSERT_FALSE(fs::exists(config_.files.settings));
     AllowTransfers();
     Session run(config_);
     run.window.Clock(TimerId("时钟1")).SetPeriod(1000);
@@ -177,7 +177,7 @@ TEST_F(MainControllerTest, CloseWritesTheChoicesAndTheNextStartRestoresOnlyTheAc
 }
 
 TEST_F(MainControllerTest, AKeyMissingFromTheFileLeavesItsBoxAsItWas) {
-    ASSERT_TRUE(WriteSetting(config_.settingsPath, kSettingsSection, kPasswordKey, "secret"));
+    ASSERT_TRUE(WriteSetting(config_.files.settings, kSettingsSection, kPasswordKey, "secret"));
     AllowTransfers();
     Session run(config_);
     run.window.Edit(EditBoxId("编辑框1")).SetText("typed");
@@ -217,11 +217,11 @@ TEST_F(MainControllerTest, AFileAnEditorSavedOrALinkLeadsToSurvivesAStartAndAClo
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dir_ / "elsewhere");
-        fs::remove(config_.settingsPath);
-        const fs::path file = c.linked ? elsewhere : config_.settingsPath;
+        fs::remove(config_.files.settings);
+        const fs::path file = c.linked ? elsewhere : config_.files.settings;
         fs::create_directories(file.parent_path());
         ASSERT_TRUE(WriteFileAtomically(file, c.bytes));
-        if (c.linked) fs::create_symlink(elsewhere, config_.settingsPath);
+        if (c.linked) fs::create_symlink(elsewhere, config_.files.settings);
 
         const std::unique_ptr<Session> run = Start();
         EXPECT_EQ(run->window.Edit(EditBoxId("编辑框1")).GetText(), Utf8ToAnsi("房主"));
@@ -230,7 +230,7 @@ TEST_F(MainControllerTest, AFileAnEditorSavedOrALinkLeadsToSurvivesAStartAndAClo
 
         // Written back in the system code page, one section, every other line kept; through
         // the link, which stays a link.
-        EXPECT_EQ(fs::is_symlink(config_.settingsPath), c.linked);
+        EXPECT_EQ(fs::is_symlink(config_.files.settings), c.linked);
         Bytes written;
         ASSERT_EQ(ReadWholeFile(file, written), FileReadResult::kRead);
         EXPECT_EQ(written, Utf8ToAnsi("; 备注\r\n[设置]\r\n帐号=房主\r\n密码=p1\r\n定时=1\r\n"
@@ -243,11 +243,11 @@ TEST_F(MainControllerTest, AFileAnEditorSavedOrALinkLeadsToSurvivesAStartAndAClo
 
 TEST_F(MainControllerTest, SettingsThatCannotBeWrittenAreLostWithoutAWord) {
     std::ofstream(dir_ / "not-a-folder") << "x";
-    config_.settingsPath = dir_ / "not-a-folder" / kSettingsFileName;
+    config_.files.settings = dir_ / "not-a-folder" / kSettingsFileName;
     auto run = Start();
     run->window.Edit(EditBoxId("编辑框1")).SetText("demo");
     run->controller.OnMainWindowDestroying();
-    EXPECT_FALSE(fs::exists(config_.settingsPath));
+    EXPECT_FALSE(fs::exists(config_.files.settings));
     EXPECT_TRUE(run->window.Messages().empty());
 }
 
@@ -382,13 +382,13 @@ TEST_F(MainControllerTest, FeaturesAreWiredAtStartAndTheirWorkersStoppedAfterThe
     site_.AddFault({.pathPrefix = "/slow", .delayMs = 10000});
     AllowTransfers();
     Session run(config_);
-    auto* before = new SlowFeature(site_.BaseUrl() + "/slow", config_.settingsPath);
+    auto* before = new SlowFeature(site_.BaseUrl() + "/slow", config_.files.settings);
     run.controller.AddFeature(std::unique_ptr<Feature>(before));
     EXPECT_EQ(before->installs, 0);
     run.controller.OnMainWindowCreated();
     EXPECT_EQ(before->installs, 1);
     EXPECT_TRUE(before->statusHiddenAtInstall);  // after the start-up steps
-    auto* after = new SlowFeature(site_.BaseUrl() + "/slow", config_.settingsPath);
+    auto* after = new SlowFeature(site_.BaseUrl() + "/slow", config_.files.settings);
     run.controller.AddFeature(std::unique_ptr<Feature>(after));
     EXPECT_EQ(after->installs, 1);  // at once, the window being up
     EXPECT_EQ(before->installs, 1);

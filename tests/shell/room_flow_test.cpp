@@ -50,7 +50,7 @@ protected:
         site_.SetToday(today_);
         site_.Start();
         window_.SetSleeper([](std::chrono::milliseconds) {});
-        const ShellConfig config{settings_, site_.BaseUrl()};
+        const ShellConfig config{ProgramFilesIn(settings_.parent_path()), site_.BaseUrl()};
         controller_ = std::make_unique<MainController>(window_, config, [](int) {});
         AddRoomFeatures(*controller_, window_, config);
         controller_->OnMainWindowCreated();

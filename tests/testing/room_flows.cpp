@@ -142,8 +142,8 @@ private:
     void Grant(std::string_view title) {
         hands_.ShowPage(kMainTabs.name, 1);
         hands_.ShowPage(kPeriodTabs.name, 1);
-        hands_.SelectRow(kWeekPage.shownList.name, 1);
-        hands_.Choose(kWeekPage.shownList.name, kWeekPage.grantItem.text);
+        hands_.SelectRow(kWeekPeriod.page.shownList.name, 1);
+        hands_.Choose(kWeekPeriod.page.shownList.name, kWeekPeriod.page.grantItem.text);
         Step(title, MessageShown());
     }
 

@@ -22,7 +22,9 @@ TEST(FailureMessage, TellsWhyAnExchangeFailed) {
     };
     const Case cases[] = {
         {200, WebFailure::kNone, ""},
-        {302, WebFailure::kNone, ""},
+        // A 3xx handed back was not followed: it holds neither a page nor a verdict.
+        {302, WebFailure::kNone, "网站返回错误（HTTP 302）"},
+        {304, WebFailure::kNone, "网站返回错误（HTTP 304）"},
         {404, WebFailure::kNone, "网站返回错误（HTTP 404）"},
         {500, WebFailure::kNone, "网站返回错误（HTTP 500）"},
         {std::nullopt, WebFailure::kNoConnection, "无法连接网站"},

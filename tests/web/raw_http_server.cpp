@@ -1,10 +1,15 @@
 #include "raw_http_server.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -13,6 +18,30 @@
 namespace roomdesk::testing {
 
 namespace {
+
+// What the server needs of the sockets, alike on both systems.
+#ifdef _WIN32
+using SocketLength = int;
+constexpr int kSendFlags = 0;
+constexpr int kShutBoth = SD_BOTH;
+int PollSockets(pollfd* sockets, unsigned count, int ms) { return WSAPoll(sockets, count, ms); }
+void CloseSocket(int socket) { closesocket(static_cast<SOCKET>(socket)); }
+// Winsock is started once for the process, before the first server.
+void StartSockets() {
+    static const bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    if (!started) std::abort();
+}
+#else
+using SocketLength = socklen_t;
+constexpr int kSendFlags = MSG_NOSIGNAL;
+constexpr int kShutBoth = SHUT_RDWR;
+int PollSockets(pollfd* sockets, unsigned count, int ms) { return poll(sockets, count, ms); }
+void CloseSocket(int socket) { close(socket); }
+void StartSockets() {}
+#endif
 
 constexpr std::string_view kHeadEnd = "\r\n\r\n";
 
@@ -45,7 +74,7 @@ bool ReadRequest(int socket, std::string& buffer, std::string& request) {
                 return true;
             }
         }
-        const ssize_t got = recv(socket, chunk, sizeof chunk, 0);
+        const auto got = recv(socket, chunk, sizeof chunk, 0);
         if (got <= 0) return false;
         buffer.append(chunk, static_cast<std::size_t>(got));
     }
@@ -74,12 +103,13 @@ std::vector<std::string> HeaderLines(const std::string& request, std::string_vie
 }
 
 RawHttpServer::RawHttpServer(Responder responder) : responder_(std::move(responder)) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    StartSockets();
+    listener_ = static_cast<int>(socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    socklen_t length = sizeof address;
+    SocketLength length = sizeof address;
     if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         listen(listener_, 16) != 0 ||
         getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
@@ -93,13 +123,13 @@ RawHttpServer::~RawHttpServer() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        for (int socket : sockets_) shutdown(socket, SHUT_RDWR);
+        for (int socket : sockets_) shutdown(socket, kShutBoth);
     }
     stopped_.notify_all();
     acceptor_.join();
     for (std::thread& server : servers_) server.join();
-    for (int socket : sockets_) close(socket);
-    close(listener_);
+    for (int socket : sockets_) CloseSocket(socket);
+    CloseSocket(listener_);
 }
 
 std::string RawHttpServer::Url(std::string_view pathAndQuery) const {
@@ -127,12 +157,14 @@ std::string RawHttpServer::Body(const std::string& request) {
 
 void RawHttpServer::AcceptLoop() {
     while (true) {
-        pollfd waiting{listener_, POLLIN, 0};
-        poll(&waiting, 1, 20);
+        pollfd waiting{};
+        waiting.fd = listener_;
+        waiting.events = POLLIN;
+        PollSockets(&waiting, 1, 20);
         std::lock_guard lock(mutex_);
         if (stopping_) return;
         if ((waiting.revents & POLLIN) == 0) continue;
-        const int socket = accept(listener_, nullptr, nullptr);
+        const int socket = static_cast<int>(accept(listener_, nullptr, nullptr));
         if (socket < 0) continue;
         sockets_.push_back(socket);
         servers_.emplace_back([this, socket] { Serve(socket); });
@@ -154,10 +186,10 @@ void RawHttpServer::Serve(int socket) {
         }
         const RawReply reply = responder_(request);
         if (!WaitUnlessStopping(reply.delay)) break;
-        send(socket, reply.bytes.data(), reply.bytes.size(), MSG_NOSIGNAL);
+        send(socket, reply.bytes.data(), static_cast<int>(reply.bytes.size()), kSendFlags);
         if (reply.close) break;
     }
-    shutdown(socket, SHUT_RDWR);
+    shutdown(socket, kShutBoth);
     // The descriptor is closed by the destructor, after every thread has ended,
     // so that a number in sockets_ is never reused while it is listed.
 }

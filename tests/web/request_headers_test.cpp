@@ -68,6 +68,9 @@ TEST(BuildHeaderText, AddsTheDefaultLinesTheCallerDidNotName) {
         EXPECT_EQ(BuildHeaderText(c.extraHeaders, kUrl, c.cookies), c.sent)
             << "«" << c.extraHeaders << "»";
     }
+    // The user and password of a URL never go out in the Referer.
+    EXPECT_EQ(BuildHeaderText("", "http://alice:PassW0rd@127.0.0.1:9/room/my/", std::nullopt),
+              defaults);
 }
 
 TEST(ProxyText, OnlyPlainHttpGoesThroughTheProxyOfAnHttpUrl) {

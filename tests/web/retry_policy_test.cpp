@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace roomdesk {
 namespace {
 
@@ -73,6 +75,21 @@ TEST(RetryPolicyTest, OnlyABusySiteOrAConnectionBrokenBeforeTheAnswerIsTriedAgai
     for (const auto& c : cases) {
         EXPECT_EQ(PageRetryWait(c.response, c.retriesDone), c.wait) << c.what;
     }
+}
+
+// The waits of one reading come out of one budget: each is taken whole while it fits, and one
+// that does not fit takes nothing, so a shorter one may still be granted after it.
+TEST(RetryPolicyTest, ARetryBudgetGrantsWaitsWhileTheyFit) {
+    RetryBudget budget(milliseconds(2500));
+    const std::pair<int, bool> waits[] = {
+        {1000, true}, {1000, true}, {1000, false}, {500, true}, {1, false}, {0, true},
+    };
+    for (const auto& [wait, granted] : waits) {
+        SCOPED_TRACE(wait);
+        EXPECT_EQ(budget.Take(milliseconds(wait)), granted);
+    }
+    EXPECT_FALSE(RetryBudget(milliseconds(0)).Take(milliseconds(1)));
+    EXPECT_TRUE(RetryBudget().Take(kRetryWaitBudget));
 }
 
 }  // namespace

@@ -35,5 +35,24 @@ TEST(UrlParts, HostPortPathAndScheme) {
     }
 }
 
+TEST(UrlWithoutCredentials, DropsTheUserAndPasswordOfTheAuthorityAlone) {
+    const struct {
+        const char* url;
+        const char* shown;
+    } cases[] = {
+        {"http://alice:PassW0rd@host:8080/member?_t=0.1", "http://host:8080/member?_t=0.1"},
+        {"https://alice@host/", "https://host/"},
+        {"http://a:p@ss@host", "http://host"},
+        {"alice:pw@host/x", "host/x"},
+        // An "@" after the authority is no credential.
+        {"http://host/x?mail=a@b", "http://host/x?mail=a@b"},
+        {"http://host#a@b", "http://host#a@b"},
+        {"http://u\\x@host/", "http://host/"},
+        {"http://host:80/", "http://host:80/"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UrlWithoutCredentials(c.url), c.shown) << c.url;
+}
+
 }  // namespace
 }  // namespace roomdesk

@@ -5,8 +5,10 @@
 // are answered by a chooser and a shower injected into the window; the real TrackPopupMenu and
 // MessageBoxW are run once each. The site's address comes in ROOMDESK_TEST_SITE.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +29,7 @@
 #include "text/encoding.h"
 #include "web/web_request.h"
 #include "web/web_session.h"
+#include "win32/win32_controls.h"
 #include "win32/win32_desk.h"
 #include "win32/win32_text.h"
 #include "win32/windows_api.h"
@@ -70,7 +73,7 @@ protected:
     void Start() {
         desk_.reset();
         desk_ =
-            std::make_unique<Win32Desk>(ShellConfig{folder_ / "settings.ini", Text(SiteAddress())});
+            std::make_unique<Win32Desk>(ShellConfig{ProgramFilesIn(folder_), Text(SiteAddress())});
         window_ = &desk_->Window();
         window_->SetMessageBoxShower(
             [this](HWND, const std::wstring& text, const std::wstring& caption) {
@@ -229,14 +232,14 @@ TEST_F(Win32WindowTest, LogInUpdateEveryPeriodGrantCheckAndRemove) {
         EXPECT_EQ(rows[0][0], "第一名");
         EXPECT_EQ(rows[9][0], "第十名");
     }
-    const auto week = Cells(kWeekPage.shownList.name);
+    const auto week = Cells(kWeekPeriod.page.shownList.name);
     for (int row = 0; row < 10; ++row) {
         EXPECT_EQ(week[row][1], "观众" + std::to_string(row + 1));
         EXPECT_EQ(week[row][2], std::to_string(100 * (12 - row)));
     }
 
-    SelectRow(kWeekPage.shownList.name, 1);
-    Choose(kWeekPage.shownList.name, "&赐予房管");
+    SelectRow(kWeekPeriod.page.shownList.name, 1);
+    Choose(kWeekPeriod.page.shownList.name, "&赐予房管");
     EXPECT_EQ(NextMessage(), "谢主隆恩！！！");
 
     SelectTab(kMainTabs.name, 2);
@@ -274,14 +277,14 @@ TEST_F(Win32WindowTest, Keyboard) {
     }
     EXPECT_EQ(walked, "选择夹1 编辑框1 编辑框2 按钮4 编辑框3 组合框2 组合框3 选择框1 选择框3 ");
 
-    window_->List(kWeekPage.shownList)
+    window_->List(kWeekPeriod.page.shownList)
         .SetRows({{Utf8ToAnsi("第一名"), "a\tb", "3"}, {Utf8ToAnsi("第二名"), "c", "2"}});
     const auto copy = [&] {
         BYTE keys[256] = {};
         GetKeyboardState(keys);
         keys[VK_CONTROL] = 0x80;
         SetKeyboardState(keys);
-        SendMessageW(H(kWeekPage.shownList.name), WM_KEYDOWN, 'C', 1);
+        SendMessageW(H(kWeekPeriod.page.shownList.name), WM_KEYDOWN, 'C', 1);
         keys[VK_CONTROL] = 0;
         SetKeyboardState(keys);
         std::string copied;
@@ -295,7 +298,7 @@ TEST_F(Win32WindowTest, Keyboard) {
     };
     // No row selected: every row; a tab inside a cell becomes a blank.
     EXPECT_EQ(copy(), "第一名\ta b\t3\r\n第二名\tc\t2\r\n");
-    SelectRow(kWeekPage.shownList.name, 1);
+    SelectRow(kWeekPeriod.page.shownList.name, 1);
     EXPECT_EQ(copy(), "第二名\tc\t2\r\n");
 }
 
@@ -308,11 +311,11 @@ TEST_F(Win32WindowTest, ATickOfTheRefreshTimerUpdatesThePeriodChosen) {
     SendMessageW(H(kRefreshSwitch.name), BM_CLICK, 0, 0);
     EXPECT_EQ(StatusText(kRankStatusBar.name), "已开启定时更新");
     ASSERT_GT(window_->Clock(kRefreshTimer).Period(), 0);
-    EXPECT_TRUE(Cells(kQuarterPage.shownList.name).empty());
+    EXPECT_TRUE(Cells(kQuarterPeriod.page.shownList.name).empty());
     SendMessageW(window_->Frame(), WM_TIMER, window_->TimerMessageId(kRefreshTimer), 0);
     ASSERT_TRUE(WaitFor([&] { return StatusText(kRankStatusBar.name) == "更新完毕！"; }, 30000));
-    EXPECT_EQ(Cells(kQuarterPage.shownList.name).size(), 10u);
-    EXPECT_TRUE(Cells(kDayPage.shownList.name).empty());
+    EXPECT_EQ(Cells(kQuarterPeriod.page.shownList.name).size(), 10u);
+    EXPECT_TRUE(Cells(kDayPeriod.page.shownList.name).empty());
 }
 
 // Closing while an update runs: the workers end within the grace, the close returns and the
@@ -320,7 +323,7 @@ TEST_F(Win32WindowTest, ATickOfTheRefreshTimerUpdatesThePeriodChosen) {
 TEST_F(Win32WindowTest, ClosingDuringAnUpdate) {
     LogIn();
     SelectTab(kMainTabs.name, 1);
-    Choose(kDayPage.shownList.name, std::string(kDayPage.updateItem.text));
+    Choose(kDayPeriod.page.shownList.name, std::string(kDayPeriod.page.updateItem.text));
     ASSERT_TRUE(WaitFor([&] { return !StatusText(kRankStatusBar.name).empty(); }));
     const auto start = std::chrono::steady_clock::now();
     SendMessageW(window_->Frame(), WM_CLOSE, 0, 0);
@@ -344,10 +347,10 @@ TEST_F(Win32WindowTest, ClosingWhileTheSiteHoldsItsPages) {
         std::string_view item;
     };
     const Case cases[] = {
-        {"day update", kDayPage.shownList, kDayPage.updateItem.text},
-        {"week update", kWeekPage.shownList, kWeekPage.updateItem.text},
-        {"month update", kMonthPage.shownList, kMonthPage.updateItem.text},
-        {"quarter update", kQuarterPage.shownList, kQuarterPage.updateItem.text},
+        {"day update", kDayPeriod.page.shownList, kDayPeriod.page.updateItem.text},
+        {"week update", kWeekPeriod.page.shownList, kWeekPeriod.page.updateItem.text},
+        {"month update", kMonthPeriod.page.shownList, kMonthPeriod.page.updateItem.text},
+        {"quarter update", kQuarterPeriod.page.shownList, kQuarterPeriod.page.updateItem.text},
         {"roster check", kRosterList, kRosterCheckItem.text},
     };
     const auto post = [](const char* path, std::string_view body) {
@@ -401,7 +404,7 @@ TEST_F(Win32WindowTest, HostileNicknamesKeepTheirCharacters) {
         {"outside the BMP", Utf8ToAnsi("A\U0001F600"), Utf8ToAnsi("A\U0001F600")},
         {"no GB18030 character", "a\xFF\x81", "a" + Utf8ToAnsi("\uFFFD\uFFFD")},
     };
-    ListView& list = window_->List(kDayPage.shownList);
+    ListView& list = window_->List(kDayPeriod.page.shownList);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         list.SetRows({{"x", c.nickname, "100"}});
@@ -432,7 +435,7 @@ TEST_F(Win32WindowTest, ALeftPressClicksEditAndComboBoxesListsAndStatusBars) {
     const auto count = [&] { ++clicks; };
     window_->Edit(kAccountBox).SetClickHandler(count);
     window_->Combo(kPeriodBox).SetClickHandler(count);
-    window_->List(kDayPage.shownList).SetClickHandler(count);
+    window_->List(kDayPeriod.page.shownList).SetClickHandler(count);
     window_->Status(kRosterStatus).SetClickHandler(count);
     COMBOBOXINFO combo{};
     combo.cbSize = sizeof(combo);
@@ -449,7 +452,7 @@ TEST_F(Win32WindowTest, ALeftPressClicksEditAndComboBoxesListsAndStatusBars) {
         {"edit box, right", H(kAccountBox.name), WM_RBUTTONDOWN, 0, 0},
         {"combo box's field", combo.hwndItem, WM_LBUTTONDOWN, WM_LBUTTONUP, 1},
         {"combo box's arrow", H(kPeriodBox.name), WM_LBUTTONDOWN, WM_LBUTTONUP, 1},
-        {"list", H(kDayPage.shownList.name), WM_LBUTTONDOWN, WM_LBUTTONUP, 1},
+        {"list", H(kDayPeriod.page.shownList.name), WM_LBUTTONDOWN, WM_LBUTTONUP, 1},
         {"status bar", H(kRosterStatus.name), WM_LBUTTONDOWN, WM_LBUTTONUP, 1},
     };
     for (const Case& c : cases) {
@@ -586,12 +589,12 @@ TEST_F(Win32WindowTest, TheRealMessageBoxAndPopupMenu) {
     EXPECT_EQ(boxes, std::vector<std::string>{"信息：|你好，房管"});
 
     boxes.clear();
-    SelectRow(kWeekPage.shownList.name, 2);
+    SelectRow(kWeekPeriod.page.shownList.name, 2);
     SetTimer(nullptr, 0, 50, PressMenuLetter);
     RECT place;
-    GetWindowRect(H(kWeekPage.shownList.name), &place);
-    SendMessageW(H(kWeekPage.shownList.name), WM_CONTEXTMENU,
-                 reinterpret_cast<WPARAM>(H(kWeekPage.shownList.name)),
+    GetWindowRect(H(kWeekPeriod.page.shownList.name), &place);
+    SendMessageW(H(kWeekPeriod.page.shownList.name), WM_CONTEXTMENU,
+                 reinterpret_cast<WPARAM>(H(kWeekPeriod.page.shownList.name)),
                  MAKELPARAM(place.left + 20, place.top + 40));
     EXPECT_EQ(menuSeen, (std::vector<std::string>{"&更新排名", "&赐予房管"}));
     ASSERT_TRUE(WaitFor([&] { return !boxes.empty(); }));
@@ -693,8 +696,8 @@ TEST_F(Win32WindowTest, StartsInSkinSeventeenFromThePaletteTable) {
         GetClientRect(tabs, &tabArea);
         RECT button;
         GetClientRect(H(kLoginButton.name), &button);
-        HWND header =
-            reinterpret_cast<HWND>(SendMessageW(H(kDayPage.shownList.name), LVM_GETHEADER, 0, 0));
+        HWND header = reinterpret_cast<HWND>(
+            SendMessageW(H(kDayPeriod.page.shownList.name), LVM_GETHEADER, 0, 0));
         struct Case {
             const char* part;
             HWND hwnd;
@@ -774,8 +777,8 @@ TEST_F(Win32WindowTest, PicturesOfThePages) {
     SendMessageW(H(kStatusBarSwitch.name), BM_CLICK, 0, 0);
     ASSERT_TRUE(Update(1));
     picture("ranking.bmp");
-    SelectRow(kWeekPage.shownList.name, 1);
-    Choose(kWeekPage.shownList.name, "&赐予房管");
+    SelectRow(kWeekPeriod.page.shownList.name, 1);
+    Choose(kWeekPeriod.page.shownList.name, "&赐予房管");
     EXPECT_EQ(NextMessage(), "谢主隆恩！！！");
     SelectTab(kMainTabs.name, 2);
     Choose(kRosterList.name, "检查后宫");
@@ -783,6 +786,38 @@ TEST_F(Win32WindowTest, PicturesOfThePages) {
     picture("administrators.bmp");
     SelectTab(kMainTabs.name, 0);
     picture("settings.bmp");
+}
+
+// A white PNG of `width` x `height` grey pixels.
+std::string WhitePng(std::uint32_t width, std::uint32_t height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_GRAY;
+    const std::string pixels(std::size_t{width} * height, '\xFF');
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    std::string png(size, '\0');
+    png_image_write_to_memory(&image, png.data(), &size, 0, pixels.data(), 0, nullptr);
+    png.resize(size);
+    return png;
+}
+
+TEST(Win32PictureTest, APictureLargerThanACaptchaCanBeIsNotDecoded) {
+    const struct {
+        std::uint32_t width;
+        std::uint32_t height;
+        bool decoded;
+    } cases[] = {{120, 48, true}, {1000, 1000, true}, {1001, 4, false}, {4, 1001, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const std::string png = WhitePng(c.width, c.height);
+        ASSERT_FALSE(png.empty());
+        HBITMAP bitmap = DecodePng(png);
+        EXPECT_EQ(bitmap != nullptr, c.decoded);
+        if (bitmap) DeleteObject(bitmap);
+    }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "cli/cli_app.h"
-#include "settings/settings_path.h"
+#include "process/crash_dumps.h"
+#include "settings/program_files.h"
 #include "web/web_session.h"
 
 #ifdef _WIN32
@@ -39,7 +40,8 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    roomdesk::DisableCrashDumps();
     roomdesk::InitWeb();
     roomdesk::cli::TerminalConsole console;
-    return roomdesk::cli::RunCli(Arguments(argc, argv), console, roomdesk::SettingsPath());
+    return roomdesk::cli::RunCli(Arguments(argc, argv), console, roomdesk::ChooseProgramFiles());
 }

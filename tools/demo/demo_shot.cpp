@@ -21,6 +21,7 @@
 #include "app/desk.h"
 #include "app/qt_text.h"
 #include "form/main_window_layout.h"
+#include "period/period_table.h"
 #include "text/encoding.h"
 #include "web/web_request.h"
 #include "web/web_session.h"
@@ -49,7 +50,9 @@ bool Run(const Text& site, const std::filesystem::path& output) {
     std::filesystem::create_directories(output);
     const std::filesystem::path settings = output / "demo-settings.ini";
     std::filesystem::remove(settings);
-    Desk desk(ShellConfig{settings, site});
+    ProgramFiles files = ProgramFilesIn(output);
+    files.settings = settings;
+    Desk desk(ShellConfig{files, site});
     QtWindow& window = desk.Window();
     window.Show();
 
@@ -81,8 +84,8 @@ bool Run(const Text& site, const std::filesystem::path& output) {
     window.Check(kStatusBarSwitch).SetChecked(true);
     window.Status(kRankStatusBar).SetVisible(true);
     window.Frame().findChild<QTabWidget*>(FromUtf8(kMainTabs.name))->setCurrentIndex(1);
-    for (QAction* action : window.Menu(kDayMenu).actions()) {
-        if (action->text() == FromUtf8(kDayPage.updateItem.text)) action->trigger();
+    for (QAction* action : window.Menu(kDayPeriod.page.updateItem.menu).actions()) {
+        if (action->text() == FromUtf8(kDayPeriod.page.updateItem.text)) action->trigger();
     }
     const Text updated = Utf8ToAnsi("更新完毕！");
     if (!WaitFor([&] { return window.Status(kRankStatusBar).GetText() == updated; }, 60)) {

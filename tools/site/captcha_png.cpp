@@ -109,7 +109,44 @@ std::string EncodePng(const Canvas& canvas) {
     return png;
 }
 
+// The zlib stream of `rows` rows of `row` each, compressed a row at a time so that no picture's
+// worth of raw bytes is ever held; as runs of one byte, which is all a blank picture is.
+std::string DeflateRows(const std::string& row, std::uint32_t rows) {
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, 15, 8, Z_RLE);
+    std::string packed;
+    std::string out(1 << 16, '\0');
+    for (std::uint32_t y = 0; y <= rows; ++y) {
+        const bool last = y == rows;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+        stream.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            packed.append(out.data(), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return packed;
+}
+
 }  // namespace
+
+std::string BlankPng(std::uint32_t width, std::uint32_t height) {
+    std::string header;
+    AppendBigEndian(header, width);
+    AppendBigEndian(header, height);
+    header += std::string("\x01\x00\x00\x00\x00", 5);  // 1-bit grey, deflate, no interlace
+    // Filter type 0, then white: every bit set.
+    const std::string row = '\0' + std::string((std::size_t{width} + 7) / 8, '\xFF');
+
+    std::string png("\x89PNG\r\n\x1A\n", 8);
+    AppendChunk(png, "IHDR", header);
+    AppendChunk(png, "IDAT", DeflateRows(row, height));
+    AppendChunk(png, "IEND", "");
+    return png;
+}
 
 std::string DrawCaptchaPng(const std::string& digits, std::mt19937& random) {
     std::uniform_int_distribution<int> dark(10, 120);

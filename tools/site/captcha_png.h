@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -12,5 +13,9 @@ inline constexpr int kCaptchaHeight = 48;
 // bitmap font, each digit with its own colour and a small vertical jitter, crossed by a few
 // thin noise lines that a person reads through.
 std::string DrawCaptchaPng(const std::string& digits, std::mt19937& random);
+
+// A complete, valid PNG of `width` x `height` white pixels, one bit each: a picture of a few
+// hundred kilobytes that claims gigabytes once decoded at 24 bits a pixel.
+std::string BlankPng(std::uint32_t width, std::uint32_t height);
 
 }  // namespace roomdesk::site

@@ -1,6 +1,8 @@
 #include "site/site_pages.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string_view>
 
 #include "site/site_codec.h"
 
@@ -109,6 +111,23 @@ std::string ProfitPage(const std::vector<Gift>& shown, std::size_t periodGifts,
                                    "&amp;seltype=" + std::to_string(query.seltype) + "&amp;page=";
     html += Pager(query.page, PageCount(periodGifts), linkPrefix);
     return html + kTail;
+}
+
+std::string GiftRowsPage(std::size_t rows, std::size_t firstRow, std::size_t viewers, int pages) {
+    constexpr std::string_view kRowStart =
+        "<tr><td class=\"org\">100</td>\r\n                <td>v";
+    constexpr std::string_view kRowEnd = "</td>\r\n              </tr>\r\n";
+    constexpr std::size_t kDigits = 9;
+    std::string html = "<html><body><table>\r\n";
+    html.reserve(html.size() + rows * (kRowStart.size() + kDigits + kRowEnd.size()) + 64);
+    char number[kDigits + 1];
+    for (std::size_t i = 0; i < rows; ++i) {
+        const std::size_t row = firstRow + i;
+        std::snprintf(number, sizeof number, "%09zu",
+                      (viewers > 0 ? row % viewers : row) % 1'000'000'000);
+        html.append(kRowStart).append(number, kDigits).append(kRowEnd);
+    }
+    return html + "</table><span>共 " + std::to_string(pages) + " 页</span></body></html>\r\n";
 }
 
 std::string RosterPage(const std::vector<Administrator>& admins, int page) {

@@ -31,6 +31,11 @@ struct ProfitQuery {
 std::string ProfitPage(const std::vector<Gift>& shown, std::size_t periodGifts,
                        const ProfitQuery& query);
 
+// A bare gift-income page of `rows` gift rows of 100 and the pager "共 `pages` 页", as a site
+// that sends more than any room has may make it: row i (from 0) names the viewer "v" and the
+// last nine digits of (firstRow + i) % viewers, or of firstRow + i when `viewers` is 0.
+std::string GiftRowsPage(std::size_t rows, std::size_t firstRow, std::size_t viewers, int pages);
+
 // The administrator roster, page `page` of `admins`, with its pager.
 std::string RosterPage(const std::vector<Administrator>& admins, int page);
 

@@ -165,8 +165,17 @@ Reply SiteState::Captcha(const std::string& visitor) {
     Reply reply;
     reply.contentType = "image/png";
     reply.headers = {{"Cache-Control", "no-cache"}};
-    reply.body = DrawCaptchaPng(digits, random_);
+    reply.body = blankCaptcha_.empty() ? DrawCaptchaPng(digits, random_) : blankCaptcha_;
     return reply;
+}
+
+void SiteState::SetCaptchaSize(std::uint32_t width, std::uint32_t height) {
+    std::string blank =
+        width == std::uint32_t{kCaptchaWidth} && height == std::uint32_t{kCaptchaHeight}
+            ? std::string()
+            : BlankPng(width, height);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    blankCaptcha_ = std::move(blank);
 }
 
 // Each attempt spends the visitor's captcha: the next one needs a fresh picture.

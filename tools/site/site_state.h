@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <random>
@@ -73,6 +74,8 @@ public:
     void ClearPages();
 
     void SetLoggedOutForm(LoggedOutForm form);
+    // See StandInSite::SetCaptchaSize.
+    void SetCaptchaSize(std::uint32_t width, std::uint32_t height);
     // Forgets every login: from now on each member page and form gets the logged-out answer
     // until the visitor logs in again.
     void EndAllSessions();
@@ -108,6 +111,7 @@ private:
     std::vector<std::size_t> newestFirst_;
     bool newestFirstKnown_ = false;  // false: the gifts changed since newestFirst_ was sorted
     std::string lastCaptcha_;
+    std::string blankCaptcha_;  // empty: each captcha is drawn with its digits
     LoggedOutForm loggedOutForm_ = LoggedOutForm::kLoginPage;
     std::mt19937 random_;
 };

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -84,6 +85,9 @@ Fault FaultFromJson(const json& j) {
     f.charset = j.value("charset", "");
     f.encoding = j.value("encoding", "");
     f.bytesPerSecond = j.value("bytesPerSecond", std::size_t{0});
+    f.giftRows = j.value("giftRows", std::size_t{0});
+    f.giftViewers = j.value("giftViewers", std::size_t{0});
+    f.giftPages = j.value("giftPages", 1);
     return f;
 }
 
@@ -242,6 +246,12 @@ void StandInSite::Impl::Handle(const httplib::Request& req, httplib::Response& r
         fillerSize = fault->oversizeBytes;
     } else if (fault && fault->body) {
         reply.body = *fault->body;
+    } else if (fault && fault->giftRows > 0) {
+        const int page =
+            req.has_param("page") ? std::max(1, std::atoi(req.get_param_value("page").c_str())) : 1;
+        reply.body =
+            GiftRowsPage(fault->giftRows, static_cast<std::size_t>(page - 1) * fault->giftRows,
+                         fault->giftViewers, fault->giftPages);
     } else {
         reply = state.Serve(Incoming{req.target, req.body, cookies});
     }
@@ -467,6 +477,9 @@ void StandInSite::SetPage(std::string pathAndQuery, std::string body) {
 }
 void StandInSite::ClearPages() { impl_->state.ClearPages(); }
 void StandInSite::SetLoggedOutForm(LoggedOutForm form) { impl_->state.SetLoggedOutForm(form); }
+void StandInSite::SetCaptchaSize(std::uint32_t width, std::uint32_t height) {
+    impl_->state.SetCaptchaSize(width, height);
+}
 void StandInSite::EndAllSessions() { impl_->state.EndAllSessions(); }
 
 std::string ClosedSiteAddress() {

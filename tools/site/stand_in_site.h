@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,9 +28,9 @@ struct RecordedRequest {
 
 // A fault applied to the next `times` requests whose target starts with `pathPrefix`.
 // The first matching fault with times left applies. Order of effects: the delay; then a
-// `status` (with a short error page), an `oversizeBytes` filler body or a `body` of the fault's
-// own (a 200 reply) replaces the page, and the page's handler does not run, so nothing changes
-// on the site; otherwise the page is made
+// `status` (with a short error page), an `oversizeBytes` filler body, a `body` of the fault's
+// own or `giftRows` rows (a 200 reply) replaces the page, and the page's handler does not run, so
+// nothing changes on the site; otherwise the page is made
 // as usual (its state changes happen). Of the body that results, `truncateBody` sends the first
 // half as a complete reply (not with a filler), and `dropMidBody` announces the full
 // Content-Length, sends half the body and closes the connection. Before those cuts, the reply
@@ -58,6 +59,13 @@ struct Fault {
     std::string encoding{};
     // > 0: the body goes out at this many bytes a second at most, as over a slow link.
     std::size_t bytesPerSecond = 0;
+    // > 0: a 200 page of this many gift rows of 100 and the pager "共 giftPages 页" replaces the
+    // page (GiftRowsPage), as a site may send more than any room has: its rows count on from those
+    // of the pages before it (by the query's page, 1 without one), through `giftViewers` viewers
+    // (0: each row a new viewer).
+    std::size_t giftRows = 0;
+    std::size_t giftViewers = 0;
+    int giftPages = 1;
 };
 
 // The live-streaming site's stand-in: an HTTP server on its own threads serving the endpoints
@@ -107,6 +115,9 @@ public:
 
     // How member pages and forms answer a visitor who is not logged in.
     void SetLoggedOutForm(LoggedOutForm form);
+    // Captchas of another size than the usual 120 x 48: blank pictures of `width` x `height`,
+    // the digits still remembered; 120 x 48 draws them again.
+    void SetCaptchaSize(std::uint32_t width, std::uint32_t height);
     // Ends every session at once, as the site does after a while: each logged-in visitor gets
     // the logged-out answer from now on, until it logs in again.
     void EndAllSessions();

@@ -1,4 +1,4 @@
-#include "settings/settings_path.h"
+#include "settings/program_files.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #endif
 
 #include "settings/atomic_file.h"
+#include "settings/users_own.h"
 
 namespace roomdesk {
 
@@ -100,8 +101,17 @@ std::string PathText(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-SettingsPlaces SystemSettingsPlaces() {
-    SettingsPlaces places;
+ProgramFiles ProgramFilesIn(const std::filesystem::path& folder) {
+    return {folder / Utf8Path(kSettingsFileName),
+            folder / kCookieJarName,
+            folder / kCookieJarLockName,
+            folder / kAuditFileName,
+            folder / kCaptchaName,
+            folder / kHistoryName};
+}
+
+ProgramPlaces SystemProgramPlaces() {
+    ProgramPlaces places;
     const std::filesystem::path executable = ExecutablePath();
     if (!executable.empty()) places.executableFolder = executable.parent_path();
     places.configFolder = ConfigFolder();
@@ -125,29 +135,35 @@ bool IsSystemFolder(const std::filesystem::path& folder) {
     return false;
 }
 
-bool SettingsFitBeside(const std::filesystem::path& folder) {
-    return FolderIsWritable(folder) && !IsSystemFolder(folder);
-}
-
-std::filesystem::path SettingsPath(const SettingsPlaces& places, const FolderTest& fitsBeside) {
-    std::filesystem::path besideExecutable = places.executableFolder / Utf8Path(kSettingsFileName);
-    if (places.configFolder.empty() || fitsBeside(places.executableFolder)) {
-        return besideExecutable;
-    }
-    std::filesystem::path inConfig = places.configFolder / Utf8Path(kSettingsFileName);
+bool FilesFitBeside(const std::filesystem::path& folder) {
+    if (!FolderIsWritable(folder) || IsSystemFolder(folder) || !IsUsersOwn(folder)) return false;
+    const std::filesystem::path settings = folder / Utf8Path(kSettingsFileName);
     std::error_code error;
-    if (std::filesystem::exists(inConfig, error) ||
-        !std::filesystem::exists(besideExecutable, error)) {
-        return inConfig;
-    }
-    Bytes contents;
-    if (ReadWholeFile(besideExecutable, contents) == FileReadResult::kRead &&
-        WriteFileAtomically(inConfig, contents)) {
-        return inConfig;
-    }
-    return besideExecutable;
+    const auto status = std::filesystem::symlink_status(settings, error);
+    if (status.type() == std::filesystem::file_type::not_found) return true;
+    return !error && std::filesystem::is_regular_file(settings, error) && IsUsersOwn(settings);
 }
 
-std::filesystem::path SettingsPath() { return SettingsPath(SystemSettingsPlaces()); }
+ProgramFiles ChooseProgramFiles(const ProgramPlaces& places, const FolderTest& fitsBeside) {
+    if (places.configFolder.empty() || fitsBeside(places.executableFolder)) {
+        return ProgramFilesIn(places.executableFolder);
+    }
+    ProgramFiles files = ProgramFilesIn(places.configFolder);
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(files.settings, error))) {
+        return files;
+    }
+    // A settings file left beside the executable by an earlier run is carried over, but only
+    // one of the user's own: checked on what was opened, and never through a link, so that
+    // nothing another user planted there is read.
+    Bytes contents;
+    if (ReadWholeFile(places.executableFolder / Utf8Path(kSettingsFileName), contents,
+                      {.usersOwnOnly = true}) == FileReadResult::kRead) {
+        WriteFileAtomically(files.settings, contents);
+    }
+    return files;
+}
+
+ProgramFiles ChooseProgramFiles() { return ChooseProgramFiles(SystemProgramPlaces()); }
 
 }  // namespace roomdesk

@@ -10,7 +10,7 @@ file(READ ${PAGE} page)
 # and what the check must say.
 set(cases
   "an edge left out|\n  src_ranking --> src_pager\n|\n|src/ranking depends on src/pager"
-  "an edge that no link makes|\n  src_pager --> src_text\n|\n  src_pager --> src_text\n  src_pager --> src_web\n|the picture has src/pager depend on src/web"
+  "an edge that no link makes|\n  src_login --> src_form\n|\n  src_login --> src_form\n  src_login --> src_admin\n|the picture has src/login depend on src/admin"
   "a folder left out|\n  tests_site\\[tests/site\\] --> tools_site\n|\n|the folder tests/site is in no picture"
   "a test driver's link turned round|\n  tests_testing\\[tests/testing\\] --> src_headless\\[src/headless\\]\n|\n  src_headless[src/headless] --> tests_testing[tests/testing]\n|the picture has src/headless depend on tests/testing"
   "a line the check cannot read|\n  src_web --> src_text\n|\n  src_web -.-> src_text\n|a picture's line that this check does not read")

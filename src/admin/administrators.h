@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "admin/grant_admin.h"
+#include "admin/roster_check.h"
 #include "admin/row_choice.h"
 #include "pager/pager.h"
 #include "text/text_ops.h"
@@ -12,6 +14,10 @@
 #include "toolkit/worker.h"
 
 namespace roomdesk {
+
+// Told of how each roster check started from the window ended, on the window's thread, after the
+// roster list and the status text: every end but a stop.
+using RosterChecked = std::function<void(const RosterOutcome&)>;
 
 class Administrators {
 public:
@@ -35,6 +41,9 @@ public:
     // thread.
     void StartRosterCheck();
 
+    // Set before the first check starts.
+    void SetRosterChecked(RosterChecked checked) { rosterChecked_ = std::move(checked); }
+
     // The handle of the roster check started last; empty before the first.
     WorkerHandle RosterWorker() const { return rosterWorkerSlot_; }
 
@@ -43,6 +52,7 @@ private:
     const Text baseAddress_;
     const int pagesInFlight_;
     const AdminRecorder record_;
+    RosterChecked rosterChecked_;
     // Read and written on the window's thread only.
     WorkerHandle rosterWorkerSlot_;
     bool restartingRoster_ = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "form/main_window_layout.h"
+#include "pager/numbered_pages.h"
 #include "pager/pager.h"
 #include "text/encoding.h"
 #include "text/html_text.h"
@@ -94,56 +95,44 @@ RosterOutcome CheckRoster(std::string_view baseAddress, int pagesInFlight,
     }
     PagesRead& pages = outcome.pages;
     pages = PagesToRead(PageCountOf(first.text));
-    std::vector<WebRequestArgs> requests(static_cast<std::size_t>(pages.read));
-    for (int page = 1; page <= pages.read; ++page) {
-        WebRequestArgs& request = requests[static_cast<std::size_t>(page - 1)];
-        request.url = PageUrl(base, page);
-        request.retryPage = true;
-        request.retryBudget = retries;
-    }
-    // The first logged-out answer stops the pages in flight and asks for no more.
-    std::stop_source pagesStop;
-    const std::stop_callback forward(stop, [&] { pagesStop.request_stop(); });
-    bool loggedOut = false;
-    WebRequests(requests, pagesInFlight, pagesStop.get_token(),
-                [&](std::size_t, const WebResponse& response) {
-                    if (loggedOut) return;
-                    RosterPage page = RosterPageOf(response);
-                    if (page.loggedOut) {
-                        loggedOut = true;
-                        pagesStop.request_stop();
-                    } else if (!page.failure) {
-                        std::vector<ListView::Row> rows = AdminRowsOf(page.text);
-                        outcome.rows.insert(outcome.rows.end(), rows.begin(), rows.end());
-                        if (onRows) onRows(std::move(rows));
-                    } else if (pages.failed++ == 0) {
-                        pages.firstFailure = page.failure->message;
-                        outcome.failure = std::move(page.failure);
-                    }
-                });
+    const bool loggedOut =
+        ReadNumberedPages(base + Text(kPagePath), pages.read, pagesInFlight, stop, retries,
+                          [&](int, WebResponse& response) {
+                              RosterPage page = RosterPageOf(response);
+                              if (!page.failure) {
+                                  std::vector<ListView::Row> rows = AdminRowsOf(page.text);
+                                  outcome.rows.insert(outcome.rows.end(), rows.begin(), rows.end());
+                                  if (onRows) onRows(std::move(rows));
+                              } else if (pages.failed++ == 0) {
+                                  pages.firstFailure = page.failure->message;
+                                  outcome.failure = std::move(page.failure);
+                              }
+                              return true;
+                          });
     if (stop.stop_requested()) return ended(RosterEnd::kStopped);
     if (loggedOut) return ended(RosterEnd::kLoggedOut);
     const bool capped = pages.claimed > pages.read;
     return ended(pages.failed == 0 && !capped ? RosterEnd::kComplete : RosterEnd::kIncomplete);
 }
 
-void CheckRoster(Window& window, std::string_view baseAddress, int pagesInFlight) {
+RosterOutcome CheckRoster(Window& window, std::string_view baseAddress, int pagesInFlight) {
     StatusBar& status = window.Status(kRosterStatus);
     ListView& roster = window.List(kRosterList);
     status.SetText(Utf8ToAnsi(kChecking));
     std::vector<ListView::Row> shown = roster.Rows();
     roster.DeleteAllRows();
 
-    const RosterOutcome outcome = CheckRoster(
+    RosterOutcome outcome = CheckRoster(
         baseAddress, pagesInFlight, ThisWorkerStopToken(),
         [&roster](std::vector<ListView::Row> rows) { roster.AppendRows(std::move(rows)); });
-    if (outcome.end == RosterEnd::kStopped) return;
+    if (outcome.end == RosterEnd::kStopped) return outcome;
     if (outcome.end == RosterEnd::kLoggedOut) {
         // The rows the roster showed before the check come back.
         roster.DeleteAllRows();
         if (!shown.empty()) roster.AppendRows(std::move(shown));
     }
     status.SetText(RosterEndText(outcome));
+    return outcome;
 }
 
 }  // namespace roomdesk

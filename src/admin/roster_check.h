@@ -89,7 +89,9 @@ RosterOutcome CheckRoster(std::string_view baseAddress, int pagesInFlight,
 //
 // When the worker is asked to stop (the window closes, or a new check replaces this one), the
 // request under way is aborted and the check writes nothing more.
-void CheckRoster(Window& window, std::string_view baseAddress,
-                 int pagesInFlight = kDefaultPagesInFlight);
+//
+// Gives how the check ended.
+RosterOutcome CheckRoster(Window& window, std::string_view baseAddress,
+                          int pagesInFlight = kDefaultPagesInFlight);
 
 }  // namespace roomdesk

@@ -4,22 +4,14 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTreeWidget>
+#include <vector>
+
+#include "app/qt_text.h"
+#include "liststore/copied_rows.h"
 
 namespace roomdesk {
 
 namespace {
-
-QString RowText(const QTreeWidgetItem& item, int columns) {
-    QStringList cells;
-    for (int column = 0; column < columns; ++column) {
-        QString cell = item.text(column);
-        cell.replace(QLatin1Char('\t'), QLatin1Char(' '))
-            .replace(QLatin1Char('\r'), QLatin1Char(' '))
-            .replace(QLatin1Char('\n'), QLatin1Char(' '));
-        cells << cell;
-    }
-    return cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
-}
 
 bool IsCopy(QEvent* event) {
     return (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
@@ -29,13 +21,14 @@ bool IsCopy(QEvent* event) {
 }  // namespace
 
 QString ListRowsText(const QTreeWidget& list) {
-    const bool anySelected = !list.selectedItems().isEmpty();
-    QString text;
+    std::vector<int> selected;
     for (int row = 0; row < list.topLevelItemCount(); ++row) {
-        const QTreeWidgetItem& item = *list.topLevelItem(row);
-        if (!anySelected || item.isSelected()) text += RowText(item, list.columnCount());
+        if (list.topLevelItem(row)->isSelected()) selected.push_back(row);
     }
-    return text;
+    return ToQString(CopiedRowsText(
+        list.topLevelItemCount(), list.columnCount(), selected,
+        [&list](int row, int column) { return ToText(list.topLevelItem(row)->text(column)); },
+        "\n"));
 }
 
 ListCopyFilter::ListCopyFilter(QTreeWidget* list) : QObject(list), list_(list) {

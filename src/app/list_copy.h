@@ -11,8 +11,8 @@ class QTreeWidget;
 
 namespace roomdesk {
 
-// The text that the copy keys put on the clipboard: each row's cells joined by tabs, each row
-// followed by a line feed; a tab or line break inside a cell becomes a blank.
+// The text that the copy keys put on the clipboard (CopiedRowsText), each row followed by a line
+// feed.
 QString ListRowsText(const QTreeWidget& list);
 
 class ListCopyFilter final : public QObject {

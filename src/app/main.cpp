@@ -6,7 +6,6 @@
 #include "app/desk.h"
 #include "app/stop_signals.h"
 #include "process/crash_dumps.h"
-#include "shell/web_config.h"
 #include "web/web_session.h"
 
 int main(int argc, char** argv) {
@@ -14,7 +13,7 @@ int main(int argc, char** argv) {
     roomdesk::InitWeb();
     QApplication app(argc, argv);
     const roomdesk::ShellConfig config = roomdesk::DefaultShellConfig();
-    roomdesk::SetWebSettings(roomdesk::WebSettingsFrom(config.files.settings));
+    roomdesk::SetWebSettings(config.web);
     roomdesk::Desk desk(config);
     desk.Window().Show();
     const roomdesk::StopSignals stopSignals(desk.Window().Frame());

@@ -203,6 +203,8 @@ void QtWindow::Wait(int ms) { thread_.Wait(ms); }
 
 bool QtWindow::OnWindowThread() const { return thread_.OnThread(); }
 
+void QtWindow::RunOnWindowThread(const std::function<void()>& task) { thread_.Run(task); }
+
 WorkerHandle QtWindow::StartThread(std::function<void()> routine) {
     return workers_.Start(std::move(routine));
 }

@@ -58,6 +58,7 @@ public:
     void Yield() override;
     void Wait(int ms) override;
     bool OnWindowThread() const override;
+    void RunOnWindowThread(const std::function<void()>& task) override;
     WorkerHandle StartThread(std::function<void()> routine) override;
 
     // Runs once, on the window's thread, at step 3 of closing.

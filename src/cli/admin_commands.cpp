@@ -48,6 +48,7 @@ void AdminsCommand::AddOptions(CLI::App& command) { format_.AddTo(command); }
 int AdminsCommand::Run(CliContext& context) {
     if (const auto end = ResumeOrEnd(context)) return *end;
     const RosterOutcome outcome = CheckRoster(context.baseAddress, context.pagesInFlight);
+    context.room.Publish(outcome);
     KeepSession(context);
     if (outcome.end == RosterEnd::kLoggedOut) {
         SayLoggedOut(context.console);

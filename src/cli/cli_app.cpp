@@ -5,12 +5,9 @@
 
 #include "cli/cli_context.h"
 #include "cli/command_registry.h"
-#include "pager/pager.h"
 #include "settings/program_files.h"
 #include "settings/settings_file.h"
-#include "settings/settings_keys.h"
 #include "shell/shell_config.h"
-#include "shell/web_config.h"
 
 namespace roomdesk::cli {
 
@@ -21,11 +18,14 @@ constexpr const char* kExitCodes =
     "command line; 3 the site could not be reached or answered with an error; 4 log in first: "
     "no session is kept, or the site has ended it; 5 standard output could not be written.";
 
-Text SiteAddress(const std::string& option, const std::filesystem::path& settings) {
-    if (option.empty()) return SiteBaseAddress(settings, kDefaultSiteAddress);
-    Text address = option;
-    while (address.ends_with('/')) address.pop_back();
-    return address;
+// The configuration of the settings file, with the site's address of --site when given.
+ShellConfig ConfigOf(const std::string& siteOption, const ProgramFiles& files) {
+    ShellConfig config = ShellConfigFrom(files);
+    if (!siteOption.empty()) {
+        config.baseAddress = siteOption;
+        while (config.baseAddress.ends_with('/')) config.baseAddress.pop_back();
+    }
+    return config;
 }
 
 int RunCommandLine(const std::vector<std::string>& args, Console& console,
@@ -66,14 +66,9 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console,
                       << std::endl;
         return kUnreachable;
     }
-    SetWebSettings(WebSettingsFrom(settingsPath));
-    CliContext context{
-        console,
-        files,
-        SiteAddress(site, settingsPath),
-        PagesInFlightOf(ReadSetting(settingsPath, kSettingsSection, kPagesInFlightKey)),
-        false,
-        Bytes()};
+    const ShellConfig config = ConfigOf(site, files);
+    SetWebSettings(config.web);
+    CliContext context{console, files, config.baseAddress, config.pagesInFlight, false, Bytes()};
     for (std::size_t i = 0; i < commands.size(); ++i) {
         if (*parts[i]) return commands[i]->Run(context);
     }

@@ -8,6 +8,7 @@
 #include "cli/console.h"
 #include "cli/cookie_jar.h"
 #include "headless/headless_window.h"
+#include "room/room_state.h"
 #include "settings/program_files.h"
 #include "text/text_ops.h"
 
@@ -29,6 +30,7 @@ struct CliContext {
     int pagesInFlight;     // pages of a ranking or a roster asked for at once (key 并发)
     bool session = false;  // a session is kept in the cookie jar
     Bytes jarAsLoaded;     // what the jar held when this run loaded it
+    RoomState room{};      // what the command finished: its ranking or its roster
 };
 
 // A headless main window for one command: every message box it would show is written to

@@ -25,11 +25,13 @@ Record TotalOf(const Text& total) {
 // The records of the first `limit` viewers of `rows`.
 std::vector<Record> RankRecords(const std::vector<RankRow>& rows, std::size_t limit) {
     std::vector<Record> records;
-    for (const RankRow& row : rows) {
-        if (records.size() >= limit) break;
-        if (row.total.empty()) continue;
+    const std::vector<int> places = PlacesOf(rows);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const RankRow& row = rows[i];
+        if (places[i] == 0) continue;
+        if (static_cast<std::size_t>(places[i]) > limit) break;
         Record record;
-        record["rank"] = records.size() + 1;
+        record["rank"] = places[i];
         record["label"] = AnsiToUtf8(row.label);
         record["nickname"] = AnsiToUtf8(row.nickname);
         record["total"] = TotalOf(row.total);
@@ -90,7 +92,9 @@ int RankCommand::Run(CliContext& context) {
             updates.SetPageProgress(
                 [bar = progress.get()](int page, int count) { bar->Show(page, count); });
         }
-        updates.StartRankUpdate(period);
+        updates.SetRankingShown(
+            [&room = context.room](const ShownRanking& shown) { room.Publish(shown); });
+        updates.StartRankUpdate(period, RankStart::kCommandLine);
         updates.Worker(period).Join();
         outcome = updates.Outcome(period);
     }

@@ -178,6 +178,11 @@ void HeadlessWindow::SetSleeper(Sleeper sleeper) {
 
 bool HeadlessWindow::OnWindowThread() const { return std::this_thread::get_id() == windowThread_; }
 
+void HeadlessWindow::RunOnWindowThread(const std::function<void()>& task) {
+    const std::lock_guard lock(taskMutex_);
+    task();
+}
+
 WorkerHandle HeadlessWindow::StartThread(std::function<void()> routine) {
     return workers_.Start(std::move(routine));
 }

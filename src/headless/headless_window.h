@@ -67,6 +67,8 @@ public:
     // Sleeps through the sleeper: std::this_thread::sleep_for unless another was set.
     void Wait(int ms) override;
     bool OnWindowThread() const override;
+    // Runs `task` on the calling thread, one task at a time (a task may run another).
+    void RunOnWindowThread(const std::function<void()>& task) override;
     WorkerHandle StartThread(std::function<void()> routine) override;
 
     // Runs on the showing thread with each message, while the message box would be open.
@@ -85,8 +87,9 @@ protected:
 
 private:
     const std::thread::id windowThread_;
-    ControlRegistry controls_;  // fixed once built
-    mutable std::mutex mutex_;  // guards what follows
+    ControlRegistry controls_;        // fixed once built
+    std::recursive_mutex taskMutex_;  // one task of RunOnWindowThread at a time
+    mutable std::mutex mutex_;        // guards what follows
     MenuRegistry menus_;
     std::function<void(const Text&)> messageHook_;
     Sleeper sleeper_;

@@ -26,6 +26,14 @@ std::vector<RankRow> RankRowsOf(const ListView& workList) {
     return rows;
 }
 
+std::vector<int> PlacesOf(const std::vector<RankRow>& rows) {
+    std::vector<int> places;
+    places.reserve(rows.size());
+    int viewers = 0;
+    for (const RankRow& row : rows) places.push_back(row.total.empty() ? 0 : ++viewers);
+    return places;
+}
+
 std::vector<ListView::Row> ShownRows(const std::vector<RankRow>& rows) {
     std::vector<ListView::Row> shown(kShownRows, ListView::Row{"", "", ""});
     for (std::size_t i = 0; i < std::min(kShownRows, rows.size()); ++i) {

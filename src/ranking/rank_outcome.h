@@ -78,6 +78,12 @@ PageFailure PageFailureOf(int page, const WebResponse& response);
 // The rows of a work list (its first three columns) as ranked rows.
 std::vector<RankRow> RankRowsOf(const ListView& workList);
 
+// The place of each ranked row: counted from 1, in ranking order, among the rows that hold a
+// viewer, that is a total; 0 for a row without one (the empty rows that lead the merged work list
+// of the week, month and quarter). The window's labels count rows instead, those empty rows
+// included, and stay as the window shows them.
+std::vector<int> PlacesOf(const std::vector<RankRow>& rows);
+
 // What a shown list holds for ranked rows: exactly kShownRows rows, the first ones of `rows`, rows
 // beyond its end empty.
 std::vector<ListView::Row> ShownRows(const std::vector<RankRow>& rows);

@@ -1,9 +1,9 @@
 #include "ranking/rank_update.h"
 
-#include <stop_token>
 #include <utility>
 #include <vector>
 
+#include "pager/numbered_pages.h"
 #include "ranking/profit_page.h"
 #include "ranking/top_ten.h"
 #include "text/encoding.h"
@@ -60,11 +60,11 @@ std::optional<RankOutcome> RankUpdates::Outcome(const RankPeriod& period) const 
     return state.outcome;
 }
 
-void RankUpdates::StartRankUpdate(const RankPeriod& period, WhenBusy whenBusy) {
+void RankUpdates::StartRankUpdate(const RankPeriod& period, RankStart start) {
     PeriodState& state = State(period);
     if (state.finishing || state.restarting) return;
     if (state.workerSlot.Running()) {
-        if (whenBusy == WhenBusy::kSkip) return;
+        if (start == RankStart::kTimer) return;
         // A start that comes while the old worker ends is ignored: this one starts afresh.
         state.restarting = true;
         StopAndJoin(window_, state.workerSlot);
@@ -75,33 +75,52 @@ void RankUpdates::StartRankUpdate(const RankPeriod& period, WhenBusy whenBusy) {
         std::lock_guard lock(state.outcomeMutex);
         state.outcome.reset();
     }
+    state.listedDate = date;
+    state.listedWhole = false;
     if (period.startSteps == StartSteps::kOnWindowThread) {
         window_.List(period.page.workList).DeleteAllRows();
         window_.Status(kRankStatusBar).SetText(Utf8ToAnsi(period.startStatus));
     }
     state.workerSlot =
-        window_.StartThread([this, period, date] { RankUpdateWorker(period, date); });
+        window_.StartThread([this, period, start, date] { RankUpdateWorker(period, start, date); });
 }
 
 bool RankUpdates::OnFinishButton(const RankPeriod& period) {
     if (Busy(period)) return false;
     PeriodState& state = State(period);
     state.finishing = true;
-    FinishRankUpdate(window_, period);
+    const std::optional<std::vector<RankRow>> rows = FinishRankUpdate(window_, period);
     state.finishing = false;
+    if (rows) {
+        window_.RunOnWindowThread(
+            [&] { Tell(period, RankStart::kFinishButton, state.listedWhole, *rows); });
+    }
     return true;
 }
 
-void RankUpdates::RankUpdateWorker(const RankPeriod& period, const Text& date) {
+void RankUpdates::RankUpdateWorker(const RankPeriod& period, RankStart start, const Text& date) {
     RankOutcome outcome = ReadAndRank(period, date);
     if (StopRequested()) {
         outcome.end = RankEnd::kCancelled;
         outcome.rows.clear();
     }
-    ShowRankOutcome(window_, period, outcome);
     PeriodState& state = State(period);
+    // The shown list, the status text and the listeners change together on the window's thread,
+    // so a listener sees the ranking the window shows.
+    window_.RunOnWindowThread([&] {
+        ShowRankOutcome(window_, period, outcome);
+        state.listedWhole = outcome.Complete() || outcome.end == RankEnd::kNoGift;
+        if (outcome.end == RankEnd::kFinished) {
+            Tell(period, start, outcome.Complete(), outcome.rows);
+        }
+    });
     std::lock_guard lock(state.outcomeMutex);
     state.outcome = std::move(outcome);
+}
+
+void RankUpdates::Tell(const RankPeriod& period, RankStart start, bool complete,
+                       const std::vector<RankRow>& rows) {
+    if (shown_) shown_({period, start, State(period).listedDate, complete, rows});
 }
 
 RankOutcome RankUpdates::ReadAndRank(const RankPeriod& period, const Text& date) {
@@ -193,38 +212,19 @@ RankOutcome RankUpdates::Ranked(const RankPeriod& period, RankOutcome outcome) {
 bool RankUpdates::ListNumberedPages(const RankPeriod& period, const Text& pageRequest,
                                     RankOutcome& outcome, GiftTally& tally,
                                     const std::shared_ptr<RetryBudget>& retries) {
-    std::vector<WebRequestArgs> requests(static_cast<std::size_t>(outcome.pagesRead));
-    for (int page = 1; page <= outcome.pagesRead; ++page) {
-        WebRequestArgs& request = requests[static_cast<std::size_t>(page - 1)];
-        request.url = baseAddress_ + pageRequest + NumberToText(page);
-        request.retryPage = true;
-        request.retryBudget = retries;
-    }
-    // The pages' own stop: the worker's, the first logged-out answer or the budget reached, which
-    // abort the pages in flight and ask for no more.
-    std::stop_source pagesStop;
-    const std::stop_callback forward(ThisWorkerStopToken(), [&] { pagesStop.request_stop(); });
-    bool loggedOut = false;
-    WebRequests(requests, pagesInFlight_, pagesStop.get_token(),
-                [&](std::size_t index, WebResponse response) {
-                    if (loggedOut || tally.OverBudget()) return;
-                    if (LoggedOutAnswer(response)) {
-                        loggedOut = true;
-                        pagesStop.request_stop();
-                        return;
-                    }
-                    const int page = static_cast<int>(index) + 1;
-                    const std::shared_ptr<const Text> text = KeepProfitPage(period, response);
-                    Bytes().swap(response.body);  // the page text is all that is needed of it
-                    if (ExchangeFailed(response)) {
-                        outcome.failedPages.push_back(PageFailureOf(page, response));
-                    } else if (ListGiftRows(*text, page, tally, outcome); tally.OverBudget()) {
-                        pagesStop.request_stop();
-                        return;
-                    }
-                    if (progress_) progress_(page, outcome.pagesRead);
-                });
-    return loggedOut;
+    return ReadNumberedPages(
+        baseAddress_ + pageRequest, outcome.pagesRead, pagesInFlight_, ThisWorkerStopToken(),
+        retries, [&](int page, WebResponse& response) {
+            const std::shared_ptr<const Text> text = KeepProfitPage(period, response);
+            Bytes().swap(response.body);  // the page text is all that is needed of it
+            if (ExchangeFailed(response)) {
+                outcome.failedPages.push_back(PageFailureOf(page, response));
+            } else if (ListGiftRows(*text, page, tally, outcome); tally.OverBudget()) {
+                return false;  // the budget is reached: no more pages
+            }
+            if (progress_) progress_(page, outcome.pagesRead);
+            return true;
+        });
 }
 
 WebResponse RankUpdates::ReadProfitPage(const RankPeriod& period, std::string_view pathAndQuery,

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "pager/pager.h"
 #include "ranking/gift_tally.h"
@@ -22,11 +23,29 @@
 
 namespace roomdesk {
 
-// What a start does while the period's update runs.
-enum class WhenBusy {
-    kRestart,  // the owner's menu item: the running update is cancelled and a new one starts
-    kSkip,     // the timer's tick: the running update goes on and nothing starts
+// Who ranked a period: the start of an update, or the finish button, which ranks the work list as
+// it stands.
+enum class RankStart {
+    kMenu,          // the owner's menu item: a running update is cancelled and a new one starts
+    kTimer,         // the refresh timer's tick: while the period's update runs, nothing starts
+    kFinishButton,  // the finish button (OnFinishButton); no update starts with it
+    kCommandLine,   // the command line: as the menu item
 };
+
+// A ranking that replaced the period's shown list, as RankUpdates tells it.
+struct ShownRanking {
+    const RankPeriod& period;
+    RankStart start;
+    // The day the site was asked for (time1 and time2 of every dated request) by the update that
+    // listed the work list; empty when no update of the period has started.
+    const Text& date;
+    // Every page the pager claimed was listed: the update finished without a page missing and
+    // without the cap. The finish button's ranking is complete when the work list holds what such
+    // an update listed.
+    bool complete;
+    const std::vector<RankRow>& rows;  // the work list as ranked (RankOutcome::rows)
+};
+using RankingShown = std::function<void(const ShownRanking&)>;
 
 class RankUpdates {
 public:
@@ -46,8 +65,8 @@ public:
     RankUpdates& operator=(const RankUpdates&) = delete;
 
     // On the window's thread: starts an update of the period on a worker of its own. Never do two
-    // workers of one period run: while the period's worker runs, kSkip ignores the start and
-    // writes nothing (the running update reports its own end), and kRestart cancels the running
+    // workers of one period run: while the period's worker runs, the timer's start is ignored and
+    // writes nothing (the running update reports its own end), and any other cancels the running
     // update (its transfer is aborted, it writes nothing more, its rows are dropped with the work
     // list) and waits for its worker to end, serving the window's events meanwhile, before the
     // new update starts. A page that never ends cannot hold the period: the transfer is aborted
@@ -57,7 +76,7 @@ public:
     // Week, month and quarter empty the work list and write the start text here; the day's
     // worker does both itself. The text is written before the worker starts, so every text of
     // the worker comes after it.
-    void StartRankUpdate(const RankPeriod& period, WhenBusy whenBusy = WhenBusy::kRestart);
+    void StartRankUpdate(const RankPeriod& period, RankStart start = RankStart::kMenu);
 
     // The finish button's click, on the window's thread: FinishRankUpdate over the work list as
     // it stands, ending with the period's endStatus. Ignored, returning false, while the period
@@ -77,6 +96,11 @@ public:
     std::optional<RankOutcome> Outcome(const RankPeriod& period) const;
     // Set before the first update starts.
     void SetPageProgress(PageProgress progress) { progress_ = std::move(progress); }
+    // Told on the window's thread of every ranking that replaced a shown list (an update that
+    // finished, or the finish button), once, after the shown list and the status text. An update
+    // that failed, met the logged-out answer, found no gift or was cancelled tells nothing. Set
+    // before the first update starts.
+    void SetRankingShown(RankingShown shown) { shown_ = std::move(shown); }
     // What one update may keep of its gift rows (see ReadAndRank); set before the first update
     // starts.
     void SetUpdateBudget(UpdateBudget budget) { budget_ = budget; }
@@ -89,6 +113,10 @@ private:
         WorkerHandle workerSlot;  // the window's thread only
         bool finishing = false;   // the window's thread only: the finish button's sequence runs
         bool restarting = false;  // the window's thread only: a restart waits for the worker
+        // The window's thread only: the date of the update that listed the work list, and whether
+        // it listed every page the pager claimed.
+        Text listedDate;
+        bool listedWhole = false;
         mutable std::mutex pageMutex;
         // Shared with the listing of its rows, so that a page is never copied.
         std::shared_ptr<const Text> pageText;
@@ -99,9 +127,12 @@ private:
     PeriodState& State(const RankPeriod& period);
     const PeriodState& State(const RankPeriod& period) const;
 
-    // The worker's routine: ReadAndRank, then the outcome shown in the window (ShowRankOutcome)
-    // and kept for Outcome.
-    void RankUpdateWorker(const RankPeriod& period, const Text& date);
+    // The worker's routine: ReadAndRank, then on the window's thread the outcome shown
+    // (ShowRankOutcome) and told (Tell); then kept for Outcome.
+    void RankUpdateWorker(const RankPeriod& period, RankStart start, const Text& date);
+    // On the window's thread: a ranking that replaced the shown list, told to shown_.
+    void Tell(const RankPeriod& period, RankStart start, bool complete,
+              const std::vector<RankRow>& rows);
     // The period's page plan, then the finishing.
     //
     // A read that brings no page (no response, or an error status) is told in the status bar,
@@ -159,6 +190,7 @@ private:
     const int pagesInFlight_;
     std::array<PeriodState, kPeriodCount> states_;
     PageProgress progress_;
+    RankingShown shown_;
     UpdateBudget budget_;
     std::chrono::milliseconds retryWaits_ = kRetryWaitBudget;
 };

@@ -38,7 +38,7 @@ void OnTimedRefreshSwitch(Window& window) {
 
 void OnRefreshTimer(Window& window, RankUpdates& updates) {
     if (const RankPeriod* period = PeriodOfSeltype(SelectedValue(window.Combo(kPeriodBox)))) {
-        updates.StartRankUpdate(*period, WhenBusy::kSkip);
+        updates.StartRankUpdate(*period, RankStart::kTimer);
     }
 }
 

@@ -29,7 +29,7 @@ inline constexpr std::string_view kNoIntervalText = "请先选择定时间隔";
 void OnTimedRefreshSwitch(Window& window);
 
 // The tick of kRefreshTimer: StartRankUpdate of the period selected in kPeriodBox; nothing when
-// none is selected. A period whose update still runs ignores the start (WhenBusy::kSkip): the
+// none is selected. A period whose update still runs ignores the start (RankStart::kTimer): the
 // running update is not cancelled by a tick.
 void OnRefreshTimer(Window& window, RankUpdates& updates);
 

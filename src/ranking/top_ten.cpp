@@ -32,12 +32,13 @@ bool RankWorkList(Window& window, const RankPeriod& period) {
     return !StopRequested();
 }
 
-void FinishRankUpdate(Window& window, const RankPeriod& period) {
-    if (!RankWorkList(window, period)) return;
+std::optional<std::vector<RankRow>> FinishRankUpdate(Window& window, const RankPeriod& period) {
+    if (!RankWorkList(window, period)) return std::nullopt;
     RankOutcome outcome;
     outcome.end = RankEnd::kFinished;
     outcome.rows = RankRowsOf(window.List(period.page.workList));
     ShowRankOutcome(window, period, outcome);
+    return std::move(outcome.rows);
 }
 
 void ShowTopTen(Window& window, const RankPeriod& period, const Text& endText) {

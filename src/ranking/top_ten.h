@@ -2,7 +2,9 @@
 // ten best labelled and copied into the shown list, and the end of the update reported.
 #pragma once
 
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "ranking/rank_outcome.h"
 #include "ranking/rank_period.h"
@@ -25,8 +27,9 @@ inline constexpr int kFinishPauseMs = 1000;
 bool RankWorkList(Window& window, const RankPeriod& period);
 
 // The finish button's sequence: RankWorkList, then the work list shown as a finished update's
-// (ShowRankOutcome), ending with the period's endStatus.
-void FinishRankUpdate(Window& window, const RankPeriod& period);
+// (ShowRankOutcome), ending with the period's endStatus. Gives the ranked rows it showed; nothing
+// when the calling worker was asked to stop.
+std::optional<std::vector<RankRow>> FinishRankUpdate(Window& window, const RankPeriod& period);
 
 // Sorts the work list by its amounts as numbers, largest first (equal totals in the reverse of
 // their order before), labels its first ten rows, then shows its first ten rows (ShownRows) and

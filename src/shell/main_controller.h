@@ -1,13 +1,15 @@
 // The main window's logic: the start-up steps of its created event, the wiring of its events to
 // their handlers, and the steps of its close. The window itself (Qt, or in memory in tests)
 // calls the two events. The controller owns the features, whose workers may run until the window
-// has joined them: destroy the controller after the window.
+// has joined them, and the room's state that they publish to: destroy the controller after the
+// window.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "room/room_state.h"
 #include "shell/feature.h"
 #include "shell/shell_config.h"
 #include "toolkit/window.h"
@@ -40,6 +42,9 @@ public:
     // window's events meanwhile. Ending the process is the caller's.
     void OnMainWindowDestroying();
 
+    // What the features finished: every ranking and roster check of the window is published here.
+    RoomState& Room() { return room_; }
+
 private:
     void InstallHandlers();
     void OnSkinButton();
@@ -48,6 +53,7 @@ private:
     Window& window_;
     const ShellConfig config_;
     const std::function<void(int)> applySkin_;
+    RoomState room_;  // before the features, whose workers publish to it
     std::vector<std::unique_ptr<Feature>> features_;
     bool created_ = false;
 };

@@ -5,14 +5,18 @@
 #include "admin/administrators.h"
 #include "audit/audit_log.h"
 #include "ranking/rankings.h"
+#include "room/room_state.h"
 
 namespace roomdesk {
 namespace {
 
 class RankingsFeature : public Feature {
 public:
-    RankingsFeature(Window& window, const Text& baseAddress, int pagesInFlight)
-        : rankings_(window, baseAddress, TodayLocalDate, pagesInFlight) {}
+    RankingsFeature(Window& window, const Text& baseAddress, int pagesInFlight, RoomState& room)
+        : rankings_(window, baseAddress, TodayLocalDate, pagesInFlight) {
+        rankings_.Updates().SetRankingShown(
+            [&room](const ShownRanking& shown) { room.Publish(shown); });
+    }
     void InstallHandlers(Window&) override { rankings_.Install(); }
     std::vector<WorkerHandle> Workers() const override { return rankings_.Workers(); }
 
@@ -22,9 +26,12 @@ private:
 
 class AdministratorsFeature : public Feature {
 public:
-    AdministratorsFeature(Window& window, const ShellConfig& config)
+    AdministratorsFeature(Window& window, const ShellConfig& config, RoomState& room)
         : audit_(config.files.audit),
-          administrators_(window, config.baseAddress, config.pagesInFlight, audit_.Recorder()) {}
+          administrators_(window, config.baseAddress, config.pagesInFlight, audit_.Recorder()) {
+        administrators_.SetRosterChecked(
+            [&room](const RosterOutcome& outcome) { room.Publish(outcome); });
+    }
     void InstallHandlers(Window&) override { administrators_.Install(); }
     std::vector<WorkerHandle> Workers() const override { return {administrators_.RosterWorker()}; }
 
@@ -36,9 +43,10 @@ private:
 }  // namespace
 
 void AddRoomFeatures(MainController& controller, Window& window, const ShellConfig& config) {
+    controller.AddFeature(std::make_unique<RankingsFeature>(
+        window, config.baseAddress, config.pagesInFlight, controller.Room()));
     controller.AddFeature(
-        std::make_unique<RankingsFeature>(window, config.baseAddress, config.pagesInFlight));
-    controller.AddFeature(std::make_unique<AdministratorsFeature>(window, config));
+        std::make_unique<AdministratorsFeature>(window, config, controller.Room()));
 }
 
 }  // namespace roomdesk

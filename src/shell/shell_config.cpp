@@ -4,15 +4,19 @@
 #include "settings/program_files.h"
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
+#include "shell/web_config.h"
 
 namespace roomdesk {
 
-ShellConfig DefaultShellConfig() {
-    ProgramFiles files = ChooseProgramFiles();
-    Text address = SiteBaseAddress(files.settings, kDefaultSiteAddress);
+ShellConfig ShellConfigFrom(ProgramFiles files) {
+    const std::filesystem::path& settings = files.settings;
+    Text address = SiteBaseAddress(settings, kDefaultSiteAddress);
     const int inFlight =
-        PagesInFlightOf(ReadSetting(files.settings, kSettingsSection, kPagesInFlightKey));
-    return {std::move(files), std::move(address), inFlight};
+        PagesInFlightOf(ReadSetting(settings, kSettingsSection, kPagesInFlightKey));
+    WebSettings web = WebSettingsFrom(settings);
+    return {std::move(files), std::move(address), inFlight, std::move(web)};
 }
+
+ShellConfig DefaultShellConfig() { return ShellConfigFrom(ChooseProgramFiles()); }
 
 }  // namespace roomdesk

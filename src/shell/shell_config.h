@@ -1,4 +1,5 @@
-// What the application shell is started with: where the program's files are and where the site is.
+// What the application shell is started with: where the program's files are, where the site is,
+// and the web settings the settings file names.
 #pragma once
 
 #include <string_view>
@@ -6,6 +7,7 @@
 #include "pager/pager.h"
 #include "settings/program_files.h"
 #include "text/text_ops.h"
+#include "web/web_session.h"
 
 namespace roomdesk {
 
@@ -17,10 +19,14 @@ struct ShellConfig {
     ProgramFiles files;                         // the settings file and the audit trail among them
     Text baseAddress;                           // without a trailing "/"
     int pagesInFlight = kDefaultPagesInFlight;  // pages of an update or a check asked for at once
+    WebSettings web{};                          // the time-outs and the proxy, for SetWebSettings
 };
 
-// The program's files of this process (ChooseProgramFiles()), the site address its settings name,
-// or kDefaultSiteAddress, and the pages in flight it names (key "并发"), or 4.
+// What the settings file among `files` names: the site address, or kDefaultSiteAddress; the pages
+// in flight (key "并发"), or 4; the web settings (WebSettingsFrom).
+ShellConfig ShellConfigFrom(ProgramFiles files);
+
+// ShellConfigFrom the program's files of this process (ChooseProgramFiles()).
 ShellConfig DefaultShellConfig();
 
 }  // namespace roomdesk

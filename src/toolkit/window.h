@@ -46,6 +46,11 @@ public:
     // window's events are processed meanwhile; on any other thread it is a plain pause.
     virtual void Wait(int ms) = 0;
     virtual bool OnWindowThread() const = 0;
+    // Runs `task` on the window's thread and returns once it has run: at once when called there,
+    // and from another thread as a control's operation is (window_calls.h), so not at all once
+    // the window has begun to close. A window without an event queue (the headless one) runs it
+    // on the calling thread, one task at a time.
+    virtual void RunOnWindowThread(const std::function<void()>& task) = 0;
     // Starts a worker thread running `routine`. The window's shut-down asks it to stop (see
     // ThisWorkerStopToken) and joins it.
     virtual WorkerHandle StartThread(std::function<void()> routine) = 0;

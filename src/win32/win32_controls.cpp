@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "liststore/copied_rows.h"
 #include "login/captcha_size.h"
 #include "win32/win32_text.h"
 
@@ -183,29 +184,17 @@ int Win32ListView::AppendRows(std::vector<Row> rows) {
 }
 
 std::wstring Win32ListView::CopyText() const {
-    std::vector<int> chosen;
+    std::vector<int> selected;
     for (int row = -1;;) {
         row = static_cast<int>(SendMessageW(hwnd_, LVM_GETNEXTITEM, static_cast<WPARAM>(row),
                                             MAKELPARAM(LVNI_SELECTED, 0)));
         if (row < 0) break;
-        chosen.push_back(row);
+        selected.push_back(row);
     }
-    if (chosen.empty()) {
-        for (int row = 0; row < Count(); ++row) chosen.push_back(row);
-    }
-    std::wstring text;
-    for (int row : chosen) {
-        for (int column = 0; column < columns_; ++column) {
-            if (column > 0) text += L'\t';
-            std::wstring cell = ToWide(ReadCell(row, column));
-            std::replace_if(
-                cell.begin(), cell.end(),
-                [](wchar_t c) { return c == L'\t' || c == L'\r' || c == L'\n'; }, L' ');
-            text += cell;
-        }
-        text += L"\r\n";  // the line break of Windows' clipboard text
-    }
-    return text;
+    // "\r\n": the line break of Windows' clipboard text.
+    return ToWide(CopiedRowsText(
+        Count(), columns_, selected, [this](int row, int column) { return ReadCell(row, column); },
+        "\r\n"));
 }
 
 // --- Status bar, edit box, check box ---------------------------------------------------------

@@ -81,7 +81,7 @@ public:
     void SetCells(std::vector<Text> cells, int cellsPerRow) override;
     int AppendRows(std::vector<Row> rows) override;
 
-    // Window's thread: the text that the copy keys put on the clipboard (list_copy rule).
+    // Window's thread: the text that the copy keys put on the clipboard (CopiedRowsText).
     std::wstring CopyText() const;
 
 private:

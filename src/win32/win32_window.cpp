@@ -713,6 +713,8 @@ void Win32Window::Wait(int ms) { thread_.Wait(ms); }
 
 bool Win32Window::OnWindowThread() const { return thread_.OnThread(); }
 
+void Win32Window::RunOnWindowThread(const std::function<void()>& task) { thread_.Run(task); }
+
 WorkerHandle Win32Window::StartThread(std::function<void()> routine) {
     return workers_.Start(std::move(routine));
 }

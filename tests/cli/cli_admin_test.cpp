@@ -1,14 +1,21 @@
-// roomdesk-cli admins, grant, remove and audit against the stand-in site.
+// roomdesk-cli admins, grant, remove and audit against the stand-in site, and what rank and
+// admins publish to the room's state.
 #include <gtest/gtest.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/admin_commands.h"
+#include "cli/rank_command.h"
 #include "cli_test_support.h"
+#include "room/room_state.h"
 #include "settings/program_files.h"
+#include "text/encoding.h"
 
 namespace roomdesk::cli::testing {
 namespace {
@@ -223,6 +230,79 @@ TEST_F(CliAdminTest, AuditSaysWhichLinesItCouldNotReadAndShowsTheRest) {
         << run.out;
     EXPECT_NE(run.out.find(",grant,小明,,command line,false,"), std::string::npos) << run.out;
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3);
+}
+
+// The commands run with a context of the test's, whose room's state is then read: what rank and
+// admins publish, as they printed it; nothing when the site refused or failed.
+class CliRoomTest : public CliAdminTest {
+protected:
+    CliContext& Context() {
+        context_.emplace(console_, Files(), Text(site_.BaseUrl()), 1, false, Bytes());
+        return *context_;
+    }
+
+    // Runs `command` with its options `args` in the context, as the command line would.
+    int RunCommand(Command&& command, const std::vector<std::string>& args) {
+        CLI::App app;
+        command.AddOptions(*app.add_subcommand(std::string(command.Name())));
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        reversed.push_back(std::string(command.Name()));
+        app.parse(reversed);
+        return command.Run(*context_);
+    }
+
+    ScriptedConsole console_;
+    std::optional<CliContext> context_;
+};
+
+TEST_F(CliRoomTest, RankPublishesTheRankingItPrinted) {
+    CliContext& context = Context();
+    ASSERT_EQ(RunCommand(RankCommand(), {"week", "--all", "--format", "json"}), kDone);
+    const std::optional<FinishedRanking> week = context.room.Ranking(kWeekPeriod);
+    ASSERT_TRUE(week);
+    EXPECT_EQ(week->startedBy, RankStart::kCommandLine);
+    EXPECT_TRUE(week->complete);
+    EXPECT_EQ(week->range, (DateRange{site::LocalDate(), site::LocalDate()}));
+
+    const nlohmann::json printed = nlohmann::json::parse(console_.OutText());
+    ASSERT_EQ(printed.size(), week->viewers.size());
+    ASSERT_EQ(printed.size(), 3u);
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        EXPECT_EQ(printed[i]["rank"], week->viewers[i].place);
+        EXPECT_EQ(printed[i]["nickname"], AnsiToUtf8(week->viewers[i].nickname));
+        EXPECT_EQ(printed[i]["total"], std::stoi(week->viewers[i].total));
+    }
+    for (const RankPeriod& other : {kDayPeriod, kMonthPeriod, kQuarterPeriod}) {
+        EXPECT_FALSE(context.room.Ranking(other));
+    }
+}
+
+TEST_F(CliRoomTest, AdminsPublishesTheRoster) {
+    CliContext& context = Context();
+    ASSERT_EQ(RunCommand(AdminsCommand(), {"--format", "csv"}), kDone);
+    const std::optional<CheckedRoster> roster = context.room.Roster();
+    ASSERT_TRUE(roster);
+    EXPECT_TRUE(roster->complete);
+    EXPECT_EQ(roster->administrators,
+              (std::vector<Administrator>{{"20001", Utf8ToAnsi("房管01"), "2015-03-04 05:06:07"},
+                                          {"20002", Utf8ToAnsi("猫&狗"), "2026-01-02 03:04:05"}}));
+}
+
+TEST_F(CliRoomTest, ARefusedOrFailedCommandPublishesNothing) {
+    for (const bool loggedOut : {true, false}) {
+        SCOPED_TRACE(loggedOut ? "logged out" : "the site fails");
+        if (loggedOut) {
+            site_.EndAllSessions();
+        } else {
+            LogIn();
+            site_.AddFault({.pathPrefix = "/room/my/", .status = 500});
+        }
+        CliContext& context = Context();
+        EXPECT_EQ(RunCommand(RankCommand(), {"month"}), loggedOut ? kLoggedOut : kUnreachable);
+        EXPECT_EQ(RunCommand(AdminsCommand(), {}), loggedOut ? kLoggedOut : kUnreachable);
+        EXPECT_FALSE(context.room.Ranking(kMonthPeriod));
+        EXPECT_FALSE(context.room.Roster());
+    }
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST_F(TimedRefreshTest, AnUpdateRunningWhenTheTimerStopsRunsToItsEnd) {
     ASSERT_TRUE(Switch().Click());
     EXPECT_EQ(StatusText(), A("已关闭定时更新"));
     // A tick while the month's update runs would not start a second one either.
-    rankings_->Updates().StartRankUpdate(kMonthPeriod, WhenBusy::kSkip);
+    rankings_->Updates().StartRankUpdate(kMonthPeriod, RankStart::kTimer);
     WaitForWorkers();
     EXPECT_EQ(StatusText(), A("更新完毕"));
     EXPECT_EQ(ProfitTargets(), (std::vector<std::string>{ProfitTarget(3, 1), ProfitTarget(3, 1)}));

@@ -1,5 +1,6 @@
-// roomdesk for Windows: the room owner's desk in a Win32 window. Nothing is read from the command
-// line or the environment.
+// roomdesk for Windows: the room owner's desk in a Win32 window, with the site, the time-outs and
+// the proxy that the settings file names. Nothing is read from the command line or the
+// environment.
 #include "process/crash_dumps.h"
 #include "shell/shell_config.h"
 #include "shell/web_config.h"
@@ -14,8 +15,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     InitCommonControlsEx(&controls);
     roomdesk::InitWeb();
     const roomdesk::ShellConfig config = roomdesk::DefaultShellConfig();
-    // The proxy and the time-outs the settings file names, as the Qt window takes them.
-    roomdesk::SetWebSettings(roomdesk::WebSettingsFrom(config.files.settings));
+    roomdesk::SetWebSettings(config.web);
     roomdesk::Win32Desk desk(config);
     desk.Window().Show();
     desk.Window().RunMessageLoop();

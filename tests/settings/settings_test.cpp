@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -561,8 +562,13 @@ private:
     std::vector<std::optional<std::string>> saved_;
 };
 
+// Without HOME (cron, `env -i`, a service) the home folder is the account's: no configuration
+// folder would leave the files beside the program, in whatever folder that is.
 TEST_F(SettingsTest, ConfigFolderComesFromXdgConfigHomeOrHome) {
     EnvironmentGuard guard({"XDG_CONFIG_HOME", "HOME"});
+    const passwd* account = ::getpwuid(::geteuid());
+    ASSERT_NE(account, nullptr);
+    const fs::path accounts = fs::path(account->pw_dir) / ".config" / "roomdesk";
     struct Case {
         std::optional<std::string> xdg, home;
         fs::path expected;
@@ -572,7 +578,10 @@ TEST_F(SettingsTest, ConfigFolderComesFromXdgConfigHomeOrHome) {
         {std::nullopt, "/home/u", "/home/u/.config/roomdesk"},
         {"", "/home/u", "/home/u/.config/roomdesk"},
         {"relative/cfg", "/home/u", "/home/u/.config/roomdesk"},
-        {std::nullopt, std::nullopt, ""},
+        {"/x/cfg", std::nullopt, "/x/cfg/roomdesk"},
+        {std::nullopt, std::nullopt, accounts},
+        {"", "", accounts},
+        {"relative/cfg", "relative/home", accounts},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -425,6 +426,29 @@ TEST_F(SettingsTest, WriteFailingPartWayKeepsTheOldFile) {
     }
     EXPECT_EQ(FileText(file_), before);
     EXPECT_EQ(Entries(folder_), std::vector<std::string>{file_.filename().native()});
+}
+
+// Ctrl+C or the session's end while a file is being replaced: the replacement finishes first and
+// the process ends after, so no new file is left half-written beside the old one.
+TEST_F(SettingsTest, AStopSignalMidWriteLeavesNoHalfFile) {
+    const fs::path jar = folder_ / "cookies.txt";
+    const std::string contents(std::size_t{64} << 20, 'c');
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        WriteFileAtomically(jar, contents);
+        ::_exit(0);
+    }
+    // The writer is asked to stop as soon as its new file appears.
+    while (Entries(folder_).empty()) {
+    }
+    ::kill(writer, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{jar.filename().native()});
+    std::error_code error;
+    EXPECT_EQ(fs::file_size(jar, error), contents.size()) << error.message();
 }
 
 TEST_F(SettingsTest, ReadOnlyFolderKeepsTheOldFile) {

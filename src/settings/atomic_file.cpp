@@ -12,7 +12,10 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <pthread.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include "settings/users_own.h"
@@ -119,6 +122,14 @@ void RemoveFile(const std::filesystem::path& path) { ::_wunlink(path.c_str()); }
 
 // MOVEFILE_WRITE_THROUGH made the rename durable already.
 void SyncFolder(const std::filesystem::path&) {}
+
+// Windows ends a console program on Ctrl+C from a thread of its own, which no mask holds back:
+// nothing is held here.
+class StopSignalsHeld {
+public:
+    // User-provided, so that a holder is no trivial variable that the compiler finds unused.
+    StopSignalsHeld() {}
+};
 #else
 // mkostemp creates the new file with mode 0600.
 int CreateTemporaryBeside(const std::filesystem::path& path, std::filesystem::path& temporary) {
@@ -143,6 +154,25 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::fsync(fd);
     ::close(fd);
 }
+
+// Holds back, in this thread, the signals that end a process when asked to stop (Ctrl+C, the end
+// of the session, a service manager) for its lifetime: a file being replaced is then finished,
+// or its new file removed, before the process ends, and no half-written file is left beside it.
+class StopSignalsHeld {
+public:
+    StopSignalsHeld() {
+        sigset_t stop;
+        ::sigemptyset(&stop);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaddset(&stop, signal);
+        ::pthread_sigmask(SIG_BLOCK, &stop, &saved_);
+    }
+    ~StopSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+private:
+    sigset_t saved_{};
+};
 #endif
 
 }  // namespace
@@ -238,6 +268,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
     const std::filesystem::path folder = path.parent_path();
     if (!CreateMissingFolders(folder)) return false;
 
+    const StopSignalsHeld held;
     std::filesystem::path temporary;
     const int fd = CreateTemporaryBeside(path, temporary);
     if (fd < 0) return false;

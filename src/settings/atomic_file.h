@@ -47,7 +47,8 @@ bool CreateMissingFolders(const std::filesystem::path& folder);
 // file holds either all of the old contents or all of the new. Creates missing
 // folders of the path, owner-only (0700). On failure the old file is untouched
 // and no new file is left behind. A symbolic link at `path` is replaced like a file, and what it
-// leads to is left alone.
+// leads to is left alone. A stop signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) that comes meanwhile
+// takes effect once the file is replaced.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view contents);
 
 // As WriteFileAtomically, but when `path` is a symbolic link, the file it leads to (through any

@@ -1,6 +1,7 @@
 #include "settings/program_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -9,6 +10,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <pwd.h>
 #include <unistd.h>
 #endif
 
@@ -68,10 +70,27 @@ std::filesystem::path EnvironmentPath(const char* name) {
     return value ? std::filesystem::path(value) : std::filesystem::path();
 }
 
+// The user's home folder: $HOME, or when that is unset or no absolute path (a job of cron, a
+// service, `env -i`), the one the password database names for the process's user.
+std::filesystem::path HomeFolder() {
+    std::filesystem::path home = EnvironmentPath("HOME");
+    if (home.is_absolute()) return home;
+    const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (found == nullptr || found->pw_dir == nullptr) return {};
+    const std::filesystem::path fromDatabase(found->pw_dir);
+    return fromDatabase.is_absolute() ? fromDatabase : std::filesystem::path();
+}
+
 std::filesystem::path ConfigFolder() {
     const std::filesystem::path xdg = EnvironmentPath("XDG_CONFIG_HOME");
     if (xdg.is_absolute()) return xdg / "roomdesk";
-    const std::filesystem::path home = EnvironmentPath("HOME");
+    const std::filesystem::path home = HomeFolder();
     if (home.is_absolute()) return home / ".config" / "roomdesk";
     return {};
 }

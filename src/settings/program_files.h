@@ -52,7 +52,8 @@ struct ProgramPlaces {
 };
 
 // The places of this process: the folder of /proc/self/exe, and "roomdesk" in
-// $XDG_CONFIG_HOME (when it is an absolute path) or else in $HOME/.config. A
+// $XDG_CONFIG_HOME (when it is an absolute path) or else in .config of the home folder ($HOME
+// when it is an absolute path, else the user's entry in the password database). A
 // part that cannot be found is empty. On Windows: the folder of the running
 // executable, and "roomdesk" in %APPDATA%.
 ProgramPlaces SystemProgramPlaces();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -426,6 +428,29 @@ TEST_F(SettingsTest, WriteFailingPartWayKeepsTheOldFile) {
     EXPECT_EQ(Entries(folder_), std::vector<std::string>{file_.filename().native()});
 }
 
+// Ctrl+C or the session's end while a file is being replaced: the replacement finishes first and
+// the process ends after, so no new file is left half-written beside the old one.
+TEST_F(SettingsTest, AStopSignalMidWriteLeavesNoHalfFile) {
+    const fs::path jar = folder_ / "cookies.txt";
+    const std::string contents(std::size_t{64} << 20, 'c');
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        WriteFileAtomically(jar, contents);
+        ::_exit(0);
+    }
+    // The writer is asked to stop as soon as its new file appears.
+    while (Entries(folder_).empty()) {
+    }
+    ::kill(writer, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{jar.filename().native()});
+    std::error_code error;
+    EXPECT_EQ(fs::file_size(jar, error), contents.size()) << error.message();
+}
+
 TEST_F(SettingsTest, ReadOnlyFolderKeepsTheOldFile) {
     ASSERT_TRUE(WriteSetting(file_, kSection, kAccount, "owner"));
     const std::string before = FileText(file_);
@@ -561,8 +586,13 @@ private:
     std::vector<std::optional<std::string>> saved_;
 };
 
+// Without HOME (cron, `env -i`, a service) the home folder is the account's: no configuration
+// folder would leave the files beside the program, in whatever folder that is.
 TEST_F(SettingsTest, ConfigFolderComesFromXdgConfigHomeOrHome) {
     EnvironmentGuard guard({"XDG_CONFIG_HOME", "HOME"});
+    const passwd* account = ::getpwuid(::geteuid());
+    ASSERT_NE(account, nullptr);
+    const fs::path accounts = fs::path(account->pw_dir) / ".config" / "roomdesk";
     struct Case {
         std::optional<std::string> xdg, home;
         fs::path expected;
@@ -572,7 +602,10 @@ TEST_F(SettingsTest, ConfigFolderComesFromXdgConfigHomeOrHome) {
         {std::nullopt, "/home/u", "/home/u/.config/roomdesk"},
         {"", "/home/u", "/home/u/.config/roomdesk"},
         {"relative/cfg", "/home/u", "/home/u/.config/roomdesk"},
-        {std::nullopt, std::nullopt, ""},
+        {"/x/cfg", std::nullopt, "/x/cfg/roomdesk"},
+        {std::nullopt, std::nullopt, accounts},
+        {"", "", accounts},
+        {"relative/cfg", "relative/home", accounts},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

@@ -382,7 +382,7 @@ TEST_F(Win32WindowTest, ClosingWhileTheSiteHoldsItsPages) {
         messages_.clear();
         ASSERT_TRUE(post("/__test/faults/clear", ""));
         ClearCookieStore();
-        std::filesystem::remove(folder_ / "settings.ini");  // the next login types afresh
+        std::filesystem::remove(ProgramFilesIn(folder_).settings);  // the next login types afresh
     }
 }
 
@@ -423,7 +423,7 @@ TEST_F(Win32WindowTest, SettingsAreWrittenAtCloseAndReadAtStart) {
     SendMessageW(window_->Frame(), WM_CLOSE, 0, 0);
     EXPECT_TRUE(window_->Closed());
     EXPECT_FALSE(IsWindow(window_->Frame()));
-    ASSERT_TRUE(std::filesystem::exists(folder_ / "settings.ini"));
+    ASSERT_TRUE(std::filesystem::exists(ProgramFilesIn(folder_).settings));
     Start();
     EXPECT_EQ(WindowTextOf(kAccountBox.name), "小明");
 }

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "form/main_window_layout.h"
+#include "settings/program_files.h"
 #include "settings/settings_file.h"
 #include "settings/settings_keys.h"
-#include "settings/settings_path.h"
 #include "web/web_request.h"
 #include "web/web_session.h"
 

@@ -2,7 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -22,9 +24,10 @@ Record TotalOf(const Text& total) {
     return ToNumber(total);
 }
 
-// The records of the first `limit` viewers of `rows`.
-std::vector<Record> RankRecords(const std::vector<RankRow>& rows, std::size_t limit) {
-    std::vector<Record> records;
+// The record of each of the first `limit` viewers of `rows` handed to `onRecord`, one at a time,
+// so that no more than one is held.
+void ForEachRankRecord(const std::vector<RankRow>& rows, std::size_t limit,
+                       const std::function<void(const Record&)>& onRecord) {
     const std::vector<int> places = PlacesOf(rows);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const RankRow& row = rows[i];
@@ -35,9 +38,23 @@ std::vector<Record> RankRecords(const std::vector<RankRow>& rows, std::size_t li
         record["label"] = AnsiToUtf8(row.label);
         record["nickname"] = AnsiToUtf8(row.nickname);
         record["total"] = TotalOf(row.total);
-        records.push_back(std::move(record));
+        onRecord(record);
     }
-    return records;
+}
+
+// Writes the records of the first `limit` viewers of `rows` as they are made. A table's columns
+// are measured in a first pass over the rows, which keeps no record.
+void WriteRankRecords(std::ostream& out, RecordFormat format, const std::vector<RankRow>& rows,
+                      std::size_t limit) {
+    std::optional<TableWidths> widths;
+    if (format == RecordFormat::kTable) {
+        widths.emplace(kRankColumns);
+        ForEachRankRecord(rows, limit, [&widths](const Record& record) { widths->Add(record); });
+    }
+    RecordWriter writer =
+        widths ? RecordWriter(out, *widths) : RecordWriter(out, format, kRankColumns);
+    ForEachRankRecord(rows, limit, [&writer](const Record& record) { writer.Add(record); });
+    writer.Finish();
 }
 
 // The periods' names, "day, week, month or quarter".
@@ -119,9 +136,8 @@ int RankCommand::Run(CliContext& context) {
     // asked for, as it may rank viewers wrongly.
     const bool pagesFailed = !outcome->failedPages.empty();
     if (!pagesFailed || partial_) {
-        WriteRecords(console.Out(), format_.Format(), kRankColumns,
-                     RankRecords(outcome->rows,
-                                 all_ ? outcome->rows.size() : static_cast<std::size_t>(top_)));
+        WriteRankRecords(console.Out(), format_.Format(), outcome->rows,
+                         all_ ? outcome->rows.size() : static_cast<std::size_t>(top_));
     }
     // Whatever else the update ended with (pages that failed, a count cut) is said. A day whose
     // page held no gift has nothing to say.

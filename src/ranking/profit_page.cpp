@@ -29,9 +29,11 @@ std::vector<ListView::Row> GiftRowsOf(std::string_view pageText) {
     return rows;
 }
 
-int ForEachGiftRow(std::string_view pageText, const std::function<bool(Text nickname)>& onGift) {
+std::optional<int> ForEachGiftRow(std::string_view pageText,
+                                  const std::function<bool(Text nickname)>& onGift) {
     RegexObject regex;
-    regex.Create(kGiftRowPattern, pageText);
+    // The pattern compiles, so a failure is a run that gave up, keeping no match.
+    if (!regex.Create(kGiftRowPattern, pageText)) return std::nullopt;
     const int count = regex.MatchCount();
     for (int i = 1; i <= count; ++i) {
         if (!onGift(DecodeHtmlText(regex.SubMatchText(i, 1)))) return i;

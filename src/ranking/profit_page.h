@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -16,11 +17,19 @@ Text ConvertProfitBody(BodyConversion conversion, std::string_view body,
                        std::string_view charset = {});
 
 // One work-list row (empty label, nickname, kGiftAmount) per match of kGiftRowPattern in the
-// page, in page order. The pattern is applied without regard to case, multi-line and global.
+// page, in page order; no row when they could not all be read (ForEachGiftRow). The pattern is
+// applied without regard to case, multi-line and global.
 std::vector<ListView::Row> GiftRowsOf(std::string_view pageText);
 
+// What the owner is told of a page whose gift rows could not all be read, UTF-8: the matching of
+// its rows gave up at the regular-expression engine's limits, as on a row far longer than any the
+// site writes.
+inline constexpr std::string_view kUnreadableRowsText = "网页中的礼物记录无法完整读取";
+
 // The nickname of each of those rows handed to `onGift` in page order, as it is read, until
-// `onGift` gives false; gives how many were handed over.
-int ForEachGiftRow(std::string_view pageText, const std::function<bool(Text nickname)>& onGift);
+// `onGift` gives false; gives how many were handed over. Nothing, and no row handed over, when
+// the rows could not all be read (kUnreadableRowsText): such a page is no page of the site.
+std::optional<int> ForEachGiftRow(std::string_view pageText,
+                                  const std::function<bool(Text nickname)>& onGift);
 
 }  // namespace roomdesk

@@ -18,6 +18,15 @@ namespace {
 
 bool StopRequested() { return ThisWorkerStopToken().stop_requested(); }
 
+// Page `page`, which came but whose gift rows could not all be read: failed as a page that did not
+// come, since a ranking without some of its rows may rank viewers wrongly.
+PageFailure UnreadableRowsFailure(int page) {
+    return {.page = page,
+            .kind = WebFailure::kNone,
+            .httpStatus = std::nullopt,
+            .message = Utf8ToAnsi(kUnreadableRowsText)};
+}
+
 }  // namespace
 
 RankUpdates::RankUpdates(Window& window, Text baseAddress, TodayFunction today, int pagesInFlight)
@@ -159,8 +168,14 @@ RankOutcome RankUpdates::ReadAndRank(const RankPeriod& period, const Text& date)
         if (count <= 1) {
             outcome.pagesClaimed = count;
             const std::shared_ptr<const Text> page = CurrentPage(period);
+            const std::optional<int> rows = ListGiftRows(page ? *page : Text(), 0, tally, outcome);
+            if (!rows) {
+                outcome.end = RankEnd::kFailed;
+                outcome.failure = UnreadableRowsFailure(0);
+                return outcome;
+            }
             // Without a row the update ends here: no totals, and the ranking shown stays.
-            if (ListGiftRows(page ? *page : Text(), 0, tally, outcome) == 0) {
+            if (*rows == 0) {
                 outcome.end = RankEnd::kNoGift;
                 return outcome;
             }
@@ -219,7 +234,9 @@ bool RankUpdates::ListNumberedPages(const RankPeriod& period, const Text& pageRe
             Bytes().swap(response.body);  // the page text is all that is needed of it
             if (ExchangeFailed(response)) {
                 outcome.failedPages.push_back(PageFailureOf(page, response));
-            } else if (ListGiftRows(*text, page, tally, outcome); tally.OverBudget()) {
+            } else if (!ListGiftRows(*text, page, tally, outcome)) {
+                outcome.failedPages.push_back(UnreadableRowsFailure(page));
+            } else if (tally.OverBudget()) {
                 return false;  // the budget is reached: no more pages
             }
             if (progress_) progress_(page, outcome.pagesRead);
@@ -251,9 +268,9 @@ std::shared_ptr<const Text> RankUpdates::CurrentPage(const RankPeriod& period) c
     return state.pageText;
 }
 
-int RankUpdates::ListGiftRows(const Text& pageText, int page, GiftTally& tally,
-                              RankOutcome& outcome) {
-    const int count =
+std::optional<int> RankUpdates::ListGiftRows(const Text& pageText, int page, GiftTally& tally,
+                                             RankOutcome& outcome) {
+    const std::optional<int> count =
         ForEachGiftRow(pageText, [&tally](const Text& nickname) { return tally.Add(nickname); });
     if (tally.OverBudget() && !outcome.failure) {
         outcome.failure = PageFailure{.page = page,

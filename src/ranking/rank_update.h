@@ -150,15 +150,17 @@ private:
     // kLoggedOut, whatever the plan: no further page is asked for, those in flight are aborted,
     // and the ranking shown stays as it was.
     // A page that came but holds no pager or no gift row is no failure: it counts 0 pages or
-    // lists nothing, as the plans say. A worker asked to stop ends kCancelled after its current
-    // read, having written nothing more.
-    // The gift rows are counted per viewer as each page is listed (GiftTally), and the work list
-    // receives one row per viewer with the viewer's total when the pages are read, which the
-    // finishing merges as it would merge the gift rows one by one. When the viewers kept reach
-    // the update's budget, the update ends at once as kFailed with OverBudgetMessage: no further
-    // page is asked for, those in flight are aborted, the work list stays empty and the ranking
-    // shown stays as it was. The retries of the update's pages wait retryWaits_ in all at most
-    // (RetryBudget); a page that would wait past it fails as it came.
+    // lists nothing, as the plans say; a page whose gift rows could not all be read
+    // (kUnreadableRowsText) fails as one that did not come, a numbered page among failedPages, the
+    // day's plain page read for its rows as kFailed. A worker asked to stop ends kCancelled after
+    // its current read, having written nothing more. The gift rows are counted per viewer as each
+    // page is listed (GiftTally), and the work list receives one row per viewer with the viewer's
+    // total when the pages are read, which the finishing merges as it would merge the gift rows one
+    // by one. When the viewers kept reach the update's budget, the update ends at once as kFailed
+    // with OverBudgetMessage: no further page is asked for, those in flight are aborted, the work
+    // list stays empty and the ranking shown stays as it was. The retries of the update's pages
+    // wait retryWaits_ in all at most (RetryBudget); a page that would wait past it fails as it
+    // came.
     RankOutcome ReadAndRank(const RankPeriod& period, const Text& date);
     // The finishing of the listed pages (RankWorkList): `outcome` as kFinished with the ranked
     // rows, or kCancelled when the worker was asked to stop meanwhile.
@@ -179,8 +181,10 @@ private:
     // The period's page text as it stands; null before its first page.
     std::shared_ptr<const Text> CurrentPage(const RankPeriod& period) const;
     // Counts the gift rows of `pageText`, page `page` (0 for a page read alone), in `tally`;
-    // gives their number. At the budget, `outcome` fails with OverBudgetMessage.
-    int ListGiftRows(const Text& pageText, int page, GiftTally& tally, RankOutcome& outcome);
+    // gives their number, or nothing when they could not all be read (ForEachGiftRow), which
+    // counts none of them. At the budget, `outcome` fails with OverBudgetMessage.
+    std::optional<int> ListGiftRows(const Text& pageText, int page, GiftTally& tally,
+                                    RankOutcome& outcome);
     // The gifts counted become the work list's rows (GiftTally::TakeCells).
     void WriteWorkList(const RankPeriod& period, GiftTally& tally);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,21 @@ TEST(ProfitPageTest, GiftRowsOfOneHundredAreFound) {
         for (const Text& nickname : c.nicknames) expected.push_back({"", nickname, "100"});
         EXPECT_EQ(GiftRowsOf(c.page), expected);
     }
+}
+
+TEST(ProfitPageTest, RowsThatCannotAllBeReadGiveNoRow) {
+    // PCRE2's match limit of ten million steps is passed on a nickname of ten million units.
+    const std::string page = GiftRow("100", "a") + GiftRow("100", std::string(12'000'000, 'x'));
+    int handed = 0;
+    EXPECT_EQ(ForEachGiftRow(page,
+                             [&handed](const Text&) {
+                                 ++handed;
+                                 return true;
+                             }),
+              std::nullopt);
+    EXPECT_EQ(handed, 0);
+    EXPECT_EQ(GiftRowsOf(page), Rows());
+    EXPECT_EQ(ForEachGiftRow(GiftRow("100", "a"), [](const Text&) { return true; }), 1);
 }
 
 TEST(ProfitPageTest, BothConversionsReadUtf8UpToTheFirstNul) {

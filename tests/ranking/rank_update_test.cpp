@@ -287,6 +287,16 @@ TEST_F(RankingSiteTest, RequestsCarryTheDateOfEachUpdate) {
         << targets[0];
 }
 
+// A page of five gift rows from "a" and then one whose nickname is longer than the matching of
+// the rows allows for (PCRE2's match limit, ten million steps, is passed at ten million units).
+std::string UnreadableRowsPage() {
+    const std::string row = "<td class=\"org\">100</td>\r\n                <td>";
+    const std::string rowEnd = "</td>\r\n              </tr>\r\n";
+    std::string page;
+    for (int i = 0; i < 5; ++i) page += row + "a" + rowEnd;
+    return page + row + std::string(12'000'000, 'x') + rowEnd;
+}
+
 struct FailureCase {
     const char* what;
     const RankPeriod& period;
@@ -384,6 +394,20 @@ TEST_F(RankingSiteTest, PagesThatBringNoResponseAreReported) {
          {ProfitTarget(1, 0), kPlain, ProfitTarget(1, 1), ProfitTarget(1, 2), ProfitTarget(1, 3)},
          -1,
          "更新失败：网站返回错误（HTTP 500）"},
+        {"week, the rows of page 2 cannot all be read: pages 1 and 3 are listed",
+         kWeekPeriod,
+         45,
+         {{.pathPrefix = ProfitTarget(2, 2), .body = UnreadableRowsPage()}},
+         {ProfitTarget(2, 1), ProfitTarget(2, 1), ProfitTarget(2, 2), ProfitTarget(2, 3)},
+         25,
+         "更新完毕，但有1页读取失败：网页中的礼物记录无法完整读取"},
+        {"day, the rows of the plain page read for its rows cannot all be read",
+         kDayPeriod,
+         5,
+         {passThrough, {.pathPrefix = kPlain, .body = UnreadableRowsPage()}},
+         {ProfitTarget(1, 0), kPlain},
+         -1,
+         "更新失败：网页中的礼物记录无法完整读取"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -237,7 +238,7 @@ TEST_F(CliAdminTest, AuditSaysWhichLinesItCouldNotReadAndShowsTheRest) {
 class CliRoomTest : public CliAdminTest {
 protected:
     CliContext& Context() {
-        context_.emplace(console_, Files(), Text(site_.BaseUrl()), 1, false, Bytes());
+        context_.reset(new CliContext{console_, Files(), Text(site_.BaseUrl()), 1, false, Bytes()});
         return *context_;
     }
 
@@ -252,7 +253,7 @@ protected:
     }
 
     ScriptedConsole console_;
-    std::optional<CliContext> context_;
+    std::unique_ptr<CliContext> context_;
 };
 
 TEST_F(CliRoomTest, RankPublishesTheRankingItPrinted) {

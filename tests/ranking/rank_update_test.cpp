@@ -293,8 +293,8 @@ std::string UnreadableRowsPage() {
     const std::string row = "<td class=\"org\">100</td>\r\n                <td>";
     const std::string rowEnd = "</td>\r\n              </tr>\r\n";
     std::string page;
-    for (int i = 0; i < 5; ++i) page += row + "a" + rowEnd;
-    return page + row + std::string(12'000'000, 'x') + rowEnd;
+    for (int i = 0; i < 5; ++i) page.append(row).append("a").append(rowEnd);
+    return page.append(row).append(12'000'000, 'x').append(rowEnd);
 }
 
 struct FailureCase {

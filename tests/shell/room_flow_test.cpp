@@ -196,6 +196,7 @@ protected:
     // The twelve viewers of the site, as the room's state holds them: 观众1 with 1200 first.
     static std::vector<RankedViewer> TwelveViewers() {
         std::vector<RankedViewer> viewers;
+        viewers.reserve(12);
         for (int i = 0; i < 12; ++i) {
             viewers.push_back(
                 {i + 1, Utf8ToAnsi("观众" + std::to_string(i + 1)), NumberToText(1200 - 100 * i)});

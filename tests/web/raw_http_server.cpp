@@ -60,8 +60,12 @@ std::size_t ContentLength(std::string_view head) {
 }
 
 // Reads one request from `socket` into `request`; false when the peer closed
-// or broke the connection first.
-bool ReadRequest(int socket, std::string& buffer, std::string& request) {
+// or broke the connection first, or `stopping` held while none came. The socket
+// is polled rather than read blocking: Wine's Winsock does not end a blocking
+// recv when another thread shuts the socket down, so the server's end would
+// wait for a client that keeps its connection.
+template <typename Stopping>
+bool ReadRequest(int socket, std::string& buffer, std::string& request, Stopping stopping) {
     char chunk[4096];
     while (true) {
         const std::size_t headEnd = buffer.find(kHeadEnd);
@@ -73,6 +77,13 @@ bool ReadRequest(int socket, std::string& buffer, std::string& request) {
                 buffer.erase(0, total);
                 return true;
             }
+        }
+        pollfd readable{};
+        readable.fd = socket;
+        readable.events = POLLIN;
+        if (PollSockets(&readable, 1, 20) == 0) {
+            if (stopping()) return false;
+            continue;
         }
         const auto got = recv(socket, chunk, sizeof chunk, 0);
         if (got <= 0) return false;
@@ -179,7 +190,11 @@ bool RawHttpServer::WaitUnlessStopping(std::chrono::milliseconds delay) {
 void RawHttpServer::Serve(int socket) {
     std::string buffer;
     std::string request;
-    while (ReadRequest(socket, buffer, request)) {
+    const auto stopping = [this] {
+        std::lock_guard lock(mutex_);
+        return stopping_;
+    };
+    while (ReadRequest(socket, buffer, request, stopping)) {
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(request);

@@ -60,6 +60,10 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console,
         return code == 0 ? kDone : kUsage;
     }
 
+    if (!files.unusable.empty()) {
+        console.Err() << "roomdesk-cli: " << files.unusable << std::endl;
+        return kUnreachable;
+    }
     if (!SettingsFileReadable(settingsPath)) {
         console.Err() << "roomdesk-cli: cannot read the settings file " << PathText(settingsPath)
                       << ": not a regular file of at most 1 MiB that this user may read"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -11,6 +12,7 @@
 #include <windows.h>
 #else
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -108,6 +110,40 @@ bool CanCreateFileIn(const std::filesystem::path& folder) {
 }
 #endif
 
+// What makes `folder` no folder of the user's own, for the message: its owner and mode bits (of
+// where a link leads), or on Windows its owner and access list.
+std::string WhatIsWrongWith(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) return "no folder, or a link to none";
+#ifdef _WIN32
+    return "not owned by this user, or others may write to it";
+#else
+    struct stat link {};
+    struct stat target {};
+    if (::lstat(folder.c_str(), &link) != 0 || ::stat(folder.c_str(), &target) != 0) {
+        return "cannot be examined";
+    }
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(target.st_mode & 07777));
+    std::string what = S_ISLNK(link.st_mode) ? "a link of user " + std::to_string(link.st_uid) +
+                                                   " to a folder of user "
+                                             : std::string("owned by user ");
+    return what + std::to_string(target.st_uid) + ", mode " + mode + "; this is user " +
+           std::to_string(::geteuid());
+#endif
+}
+
+// Why the configuration folder may not hold the files; empty when it may. One not made yet is
+// made owner-only by the first write.
+std::string ConfigFolderFault(const std::filesystem::path& folder) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(folder, error);
+    if (status.type() == std::filesystem::file_type::not_found) return {};
+    if (!error && std::filesystem::is_directory(folder, error) && IsUsersOwn(folder)) return {};
+    return "the configuration folder " + PathText(folder) + " is not this user's own folder (" +
+           WhatIsWrongWith(folder) + "); fix it or remove it";
+}
+
 }  // namespace
 
 std::filesystem::path Utf8Path(std::string_view utf8) {
@@ -126,7 +162,8 @@ ProgramFiles ProgramFilesIn(const std::filesystem::path& folder) {
             folder / kCookieJarLockName,
             folder / kAuditFileName,
             folder / kCaptchaName,
-            folder / kHistoryName};
+            folder / kHistoryName,
+            {}};
 }
 
 ProgramPlaces SystemProgramPlaces() {
@@ -166,6 +203,12 @@ bool FilesFitBeside(const std::filesystem::path& folder) {
 ProgramFiles ChooseProgramFiles(const ProgramPlaces& places, const FolderTest& fitsBeside) {
     if (places.configFolder.empty() || fitsBeside(places.executableFolder)) {
         return ProgramFilesIn(places.executableFolder);
+    }
+    std::string fault = ConfigFolderFault(places.configFolder);
+    if (!fault.empty()) {
+        ProgramFiles nowhere;
+        nowhere.unusable = std::move(fault);
+        return nowhere;
     }
     ProgramFiles files = ProgramFilesIn(places.configFolder);
     std::error_code error;

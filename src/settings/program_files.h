@@ -10,7 +10,10 @@
 // the password) or links in the place of the other files. Otherwise the user's configuration
 // folder holds them: $XDG_CONFIG_HOME/roomdesk (when that is an absolute path) or
 // ~/.config/roomdesk, %APPDATA%\roomdesk on Windows, created owner-only (0700) by the first
-// write. An installed program thus never writes into the system's folders, not even run by root.
+// write, and when it exists already used only when it is the user's own folder by the same rule
+// (another user who made it, or a link to a folder of theirs, would plant the settings there).
+// When neither folder is the user's own, no file of the program is read or written. An installed
+// program thus never writes into the system's folders, not even run by root.
 #pragma once
 
 #include <filesystem>
@@ -40,6 +43,9 @@ struct ProgramFiles {
     std::filesystem::path audit;          // the audit trail of administrator changes
     std::filesystem::path captcha;        // the command line's last captcha picture
     std::filesystem::path history;        // the rankings and rosters of earlier runs
+    // Why no folder may hold the files, as a sentence naming the folder and what is wrong with
+    // it; then every path above is empty. Empty when the files may be used.
+    std::string unusable;
 };
 
 // The program's files, all in `folder`.
@@ -75,10 +81,10 @@ using FolderTest = std::function<bool(const std::filesystem::path&)>;
 // The program's files among `places`:
 // - beside the executable when `fitsBeside` holds for its folder (or no
 //   configuration folder is known);
-// - otherwise in the configuration folder. If the settings file is not there yet but
-//   one of the user's own lies beside the executable (left by an earlier run),
-//   it is copied there first, so its values are kept; a file of anyone else
-//   there is never read.
+// - otherwise in the configuration folder, when it does not exist yet or is the user's own
+//   folder (IsUsersOwn); else nowhere: no paths, and `unusable` says why. If the settings file is
+//   not there yet but one of the user's own lies beside the executable (left by an earlier run), it
+//   is copied there first, so its values are kept; a file of anyone else there is never read.
 ProgramFiles ChooseProgramFiles(const ProgramPlaces& places,
                                 const FolderTest& fitsBeside = FilesFitBeside);
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "cli_test_support.h"
@@ -102,6 +103,41 @@ TEST_F(CliPlacesTest, AFolderOthersCanWriteBesideTheProgramIsNotUsed) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(files.cookieJar)));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(files.audit)));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(files.captcha)));
+}
+
+// A configuration folder anyone may write (as another user leaves one in a shared
+// $XDG_CONFIG_HOME), with settings planted in it that name a site: no command reads them, every
+// one stops with a message before any request, and nothing is written there.
+TEST_F(CliPlacesTest, AConfigurationFolderOthersCanWriteStopsEveryCommand) {
+    const fs::path planted = Folder() / "xdg" / "roomdesk";
+    fs::create_directories(planted);
+    const fs::path settings = planted / Utf8Path(kSettingsFileName);
+    std::ofstream(settings) << Utf8ToAnsi("[设置]\n站点=" + site_.BaseUrl() + "\n");
+    fs::permissions(planted, fs::perms(0777));
+    const Snapshot plantedBefore = SnapshotOf(settings);
+    site_.ClearRequests();
+
+    UseFiles(ChooseProgramFiles({"/usr/bin", planted}));
+    const std::string uid = std::to_string(::geteuid());
+    const std::string message = "roomdesk-cli: the configuration folder " + PathText(planted) +
+                                " is not this user's own folder (owned by user " + uid +
+                                ", mode 0777; this is user " + uid + "); fix it or remove it\n";
+    ScriptedConsole console;
+    console.Type("1234");
+    const CliRun runs[] = {
+        Run({"rank", "day"}),
+        Run({"login", "--nickname", "demo", "--password", "demo123"}, console),
+        Run({"grant", "小明", "--yes"}),
+    };
+    for (const CliRun& run : runs) {
+        EXPECT_EQ(run.code, 3);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, message);
+    }
+    EXPECT_TRUE(site_.Requests().empty());
+    EXPECT_EQ(SnapshotOf(settings), plantedBefore);
+    EXPECT_EQ(std::distance(fs::directory_iterator(planted), fs::directory_iterator()), 1);
+    EXPECT_EQ(ModeOf(planted), 0777u);
 }
 
 // Links in the user's own folder are not followed either: what writes the file replaces the

@@ -40,6 +40,7 @@ void CliSiteTest::SetUp() {
 
 void CliSiteTest::UseFiles(ProgramFiles files) {
     files_ = std::move(files);
+    if (!files_.unusable.empty()) return;  // no place for the files: nothing to write
     ASSERT_TRUE(WriteSetting(files_.settings, kSettingsSection, kSiteKey, site_.BaseUrl()));
 }
 

@@ -188,6 +188,79 @@ TEST_F(ProgramFilesTest, TheFolderBesideTheProgramOnlyWhenItAndItsSettingsAreThe
     }
 }
 
+// The folder beside the program is shared (0777), so the configuration folder is the choice: it
+// is used only when it is the user's own; else no place is, and nothing is read or carried over.
+TEST_F(ProgramFilesTest, TheConfigurationFolderOnlyWhenItIsTheUsersOwn) {
+    enum class Config { kMissing, kFolder, kLinkToFolder };
+    struct Case {
+        const char* what;
+        Config config;
+        Owner owner;  // of the folder, or of the folder the link leads to
+        mode_t mode;
+        const char* fault;  // what the reason names; nullptr when the folder is used
+    };
+    const Case cases[] = {
+        {"not made yet", Config::kMissing, Owner::kMe, 0, nullptr},
+        {"mine, 0700", Config::kFolder, Owner::kMe, 0700, nullptr},
+        {"mine, 0755, left as it is", Config::kFolder, Owner::kMe, 0755, nullptr},
+        {"mine, 0777", Config::kFolder, Owner::kMe, 0777, "mode 0777"},
+        {"another user's, 0700", Config::kFolder, Owner::kOther, 0700, "owned by user "},
+        {"my link to another user's folder", Config::kLinkToFolder, Owner::kOther, 0755,
+         "a link of user "},
+        {"my link to a shared folder", Config::kLinkToFolder, Owner::kMe, 0777, "mode 0777"},
+    };
+    const std::optional<uid_t> other = OtherUser();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.owner == Owner::kOther && !other) {
+            std::cout << "skipped (needs root and the test user): " << c.what << std::endl;
+            continue;
+        }
+        const fs::path bin = root_ / "bin";
+        const fs::path config = root_ / "config";
+        const fs::path elsewhere = root_ / "elsewhere";
+        for (const fs::path& folder : {bin, config, elsewhere}) fs::remove_all(folder);
+        fs::create_directories(bin);
+        PutFile(bin / Utf8Path(kSettingsFileName), "[x]\nmine=1\n", 0600);
+        ASSERT_EQ(::chmod(bin.c_str(), 0777), 0);
+        const fs::path folder = c.config == Config::kLinkToFolder ? elsewhere : config;
+        const std::string planted = "[x]\nplanted=1\n";
+        if (c.config != Config::kMissing) {
+            fs::create_directories(folder);
+            PutFile(folder / Utf8Path(kSettingsFileName), planted, 0644);
+            ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+            if (c.owner == Owner::kOther) {
+                ASSERT_EQ(::chown(folder.c_str(), *other, -1), 0);
+            }
+        }
+        if (c.config == Config::kLinkToFolder) fs::create_symlink(elsewhere, config);
+
+        const ProgramFiles files = ChooseProgramFiles({bin, config});
+        const fs::path inConfig = config / Utf8Path(kSettingsFileName);
+        if (c.fault == nullptr) {
+            EXPECT_EQ(files.unusable, "");
+            EXPECT_EQ(files.settings, inConfig);
+            EXPECT_EQ(files.audit, ProgramFilesIn(config).audit);
+            if (c.config != Config::kMissing) {
+                EXPECT_EQ(fs::status(config).permissions() & fs::perms::mask, fs::perms(c.mode))
+                    << "an existing folder is left as it is";
+            }
+            continue;
+        }
+        EXPECT_NE(files.unusable.find(PathText(config) + " is not this user's own folder ("),
+                  std::string::npos)
+            << files.unusable;
+        EXPECT_NE(files.unusable.find(c.fault), std::string::npos) << files.unusable;
+        EXPECT_TRUE(files.unusable.ends_with("; fix it or remove it")) << files.unusable;
+        for (const fs::path& path : {files.settings, files.cookieJar, files.cookieJarLock,
+                                     files.audit, files.captcha, files.history}) {
+            EXPECT_TRUE(path.empty()) << path;
+        }
+        EXPECT_EQ(FileText(folder / Utf8Path(kSettingsFileName)), planted)
+            << "my settings beside the program were carried over into it";
+    }
+}
+
 TEST_F(ProgramFilesTest, OwnershipIsJudgedOnTheLinkAndOnWhereItLeads) {
     const fs::path mine = root_ / "mine";
     PutFile(mine, "x", 0600);

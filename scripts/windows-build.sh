@@ -22,6 +22,8 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libz-mingw-w64-dev wine wine64 cmake ninja-build pkg-config dpkg-dev make curl
   googletest libcli11-dev nlohmann-json3-dev icu-devtools
+  # ICU's and mbedTLS's builds from source run Python scripts.
+  python3
   # The Win32 window's tests and pictures under Wine: a display (xwininfo finds the
   # installed window on it), fonts for Chinese.
   xvfb xauth x11-utils fonts-wine fonts-wqy-microhei imagemagick

@@ -63,7 +63,9 @@ TEST(ProfitPageTest, GiftRowsOfOneHundredAreFound) {
 
 TEST(ProfitPageTest, RowsThatCannotAllBeReadGiveNoRow) {
     // PCRE2's match limit of ten million steps is passed on a nickname of ten million units.
-    const std::string page = GiftRow("100", "a") + GiftRow("100", std::string(12'000'000, 'x'));
+    std::string longNickname;
+    longNickname.resize(12'000'000, 'x');
+    const std::string page = GiftRow("100", "a") + GiftRow("100", longNickname);
     int handed = 0;
     EXPECT_EQ(ForEachGiftRow(page,
                              [&handed](const Text&) {

@@ -7,6 +7,8 @@
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
+; A window larger than either program, so that the code both carry is stored once.
+SetCompressorDictSize 16
 RequestExecutionLevel admin
 
 !define APP "roomdesk"

@@ -29,8 +29,8 @@ struct RankingRecord {
     bool complete = false;
     std::int64_t viewers = 0;  // every viewer of the ranking, not only those kept
     std::int64_t gifts = 0;
-    std::int64_t sum = 0;               // star beans of every viewer
-    std::vector<HistoryViewer> top;     // the first kKeptViewers places, in ranking order
+    std::int64_t sum = 0;            // star beans of every viewer
+    std::vector<HistoryViewer> top;  // the first kKeptViewers places, in ranking order
 
     bool operator==(const RankingRecord&) const = default;
 };
@@ -57,9 +57,9 @@ struct RecordedRange {
     std::string period;
     std::string rangeFirst;
     std::string rangeLast;
-    std::int64_t rankings = 0;      // rankings kept of it
+    std::int64_t rankings = 0;  // rankings kept of it
     std::int64_t lastFinishedAt = 0;
-    std::int64_t viewers = 0;       // of its last ranking
+    std::int64_t viewers = 0;  // of its last ranking
     std::int64_t sum = 0;
 
     bool operator==(const RecordedRange&) const = default;

@@ -3,7 +3,7 @@
 # 1. the core's unit tests, through CTest with Wine as the emulator;
 # 2. roomdesk-cli.exe and the Linux roomdesk-cli of build/ (scripts/test.sh) through the same
 #    commands, each against a fresh stand-in site (Linux, on loopback) with the same demo data:
-#    login with the captcha's digits, each period's ranking, the administrators, a grant, a
+#    login with the captcha's digits, each period's ranking and board, the history, the administrators, a grant, a
 #    removal and a site that cannot be reached. Their outputs and exit codes must be equal;
 # 3. https through a TLS front with a throwaway authority's certificate: the Windows roomdesk-cli
 #    refuses the untrusted site before anything reaches it, as the Linux one does, and logs in and
@@ -150,8 +150,13 @@ run_sequence() {
     step rank "$period" --all --format csv
   done
   step rank week --top 3 --format json
+  step board week
+  step board month --all --format json
   step admins
   step admins --format json
+  step board week --format csv
+  step history
+  step history week --range "$(date +%F)" --format json
   step grant nana --yes
   step grant 小明 --yes
   step grant nobody --yes

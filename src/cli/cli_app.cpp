@@ -29,7 +29,7 @@ ShellConfig ConfigOf(const std::string& siteOption, const ProgramFiles& files) {
 }
 
 int RunCommandLine(const std::vector<std::string>& args, Console& console,
-                   const ProgramFiles& files) {
+                   const ProgramFiles& files, const TodayFunction& today) {
     const std::filesystem::path& settingsPath = files.settings;
     CLI::App app(
         "roomdesk-cli: the room owner's desk on the command line: log in, rankings, "
@@ -73,16 +73,27 @@ int RunCommandLine(const std::vector<std::string>& args, Console& console,
     const ShellConfig config = ConfigOf(site, files);
     SetWebSettings(config.web);
     CliContext context{console, files, config.baseAddress, config.pagesInFlight, false, Bytes()};
+    context.today = today;
+    // Every ranking and roster check the command finishes is kept in the history.
+    HistoryRecorder history(context.room, files.history);
+    context.history = &history;
+    int code = kUsage;
     for (std::size_t i = 0; i < commands.size(); ++i) {
-        if (*parts[i]) return commands[i]->Run(context);
+        if (*parts[i]) {
+            code = commands[i]->Run(context);
+            break;
+        }
     }
-    return kUsage;
+    history.Flush();
+    SayHistory(context);
+    return code;
 }
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, Console& console, const ProgramFiles& files) {
-    const int code = RunCommandLine(args, console, files);
+int RunCli(const std::vector<std::string>& args, Console& console, const ProgramFiles& files,
+           const TodayFunction& today) {
+    const int code = RunCommandLine(args, console, files, today);
     // Records that never reached standard output (closed, a full disk) are no success. A command
     // that failed has said why already and wrote nothing there.
     if (code != kDone || console.Out().flush()) return code;

@@ -2,6 +2,8 @@
 //
 //   roomdesk-cli [--site URL] login [--nickname NAME] [--password PW]
 //   roomdesk-cli [--site URL] rank day|week|month|quarter [--top N | --all] [--format F]
+//   roomdesk-cli [--site URL] board PERIOD [--top N | --all] [--format F]
+//   roomdesk-cli history [PERIOD] [--range DATE] [--account NAME] [--top N | --all] [--format F]
 //   roomdesk-cli [--site URL] admins [--format F]
 //   roomdesk-cli [--site URL] grant NICKNAME [--yes]
 //   roomdesk-cli [--site URL] remove UID [--yes]
@@ -17,13 +19,16 @@
 #include <vector>
 
 #include "cli/console.h"
+#include "ranking/rank_period.h"
 #include "settings/program_files.h"
 
 namespace roomdesk::cli {
 
 // Runs one command line (`args` without the program's name) with the program's `files` (the
-// settings file, the cookie jar, the audit trail, the captcha picture). The site's address is
-// --site, else the settings file's "站点", else the stand-in site's default. Gives the exit code.
-int RunCli(const std::vector<std::string>& args, Console& console, const ProgramFiles& files);
+// settings file, the cookie jar, the audit trail, the captcha picture, the history). The site's
+// address is --site, else the settings file's "站点", else the stand-in site's default. An update
+// asks the site for the date `today` gives. Gives the exit code.
+int RunCli(const std::vector<std::string>& args, Console& console, const ProgramFiles& files,
+           const TodayFunction& today = TodayLocalDate);
 
 }  // namespace roomdesk::cli

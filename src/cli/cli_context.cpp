@@ -1,6 +1,8 @@
 #include "cli/cli_context.h"
 
+#include <algorithm>
 #include <chrono>
+#include <ostream>
 
 #include "cli/terminal_text.h"
 #include "text/encoding.h"
@@ -14,6 +16,37 @@ std::unique_ptr<HeadlessWindow> SiteWindow(Console& console) {
     return window;
 }
 
+void NoteHistory(CliContext& context, std::vector<HistoryNotice> notices) {
+    for (HistoryNotice& notice : notices) context.historyNotices.push_back(std::move(notice));
+}
+
+void SayHistory(CliContext& context) {
+    if (context.history) NoteHistory(context, context.history->TakeNotices());
+    std::vector<HistoryNotice::Kind> said;
+    for (const HistoryNotice& notice : context.historyNotices) {
+        if (std::find(said.begin(), said.end(), notice.kind) != said.end()) continue;
+        said.push_back(notice.kind);
+        std::ostream& err = context.console.Err();
+        switch (notice.kind) {
+            case HistoryNotice::Kind::kMovedAside:
+                err << "roomdesk-cli: the history file " << PathText(context.files.history)
+                    << " was damaged; it was moved to " << PathText(notice.path)
+                    << " and a new history started";
+                break;
+            case HistoryNotice::Kind::kCannotRecord:
+                err << "roomdesk-cli: the history could not record in "
+                    << PathText(context.files.history);
+                break;
+            case HistoryNotice::Kind::kCannotOpen:
+                err << "roomdesk-cli: the history " << PathText(notice.path) << " cannot be used";
+                break;
+        }
+        if (!notice.detail.empty()) err << ": " << EscapeControls(notice.detail, "");
+        err << std::endl;
+    }
+    context.historyNotices.clear();
+}
+
 void SayOnError(Console& console, std::string_view text) {
     // The text may quote the site (a nickname, a reply): its control characters are shown, not
     // obeyed; its line breaks stay.
@@ -25,6 +58,7 @@ std::optional<ExitCode> ResumeOrEnd(CliContext& context) {
     context.session = load == JarLoad::kLoaded;
     switch (load) {
         case JarLoad::kLoaded:
+            context.room.SetAccount(JarAccount(context.jarAsLoaded));
             return std::nullopt;
         case JarLoad::kNone:
             // The site would answer with its login page: there is nothing to ask it.

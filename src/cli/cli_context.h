@@ -4,10 +4,13 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "cli/console.h"
 #include "cli/cookie_jar.h"
 #include "headless/headless_window.h"
+#include "history/history_recorder.h"
+#include "ranking/rank_period.h"
 #include "room/room_state.h"
 #include "settings/program_files.h"
 #include "text/text_ops.h"
@@ -31,7 +34,18 @@ struct CliContext {
     bool session = false;  // a session is kept in the cookie jar
     Bytes jarAsLoaded;     // what the jar held when this run loaded it
     RoomState room{};      // what the command finished: its ranking or its roster
+    TodayFunction today = TodayLocalDate;  // the date an update asks the site for
+    // Records what the room finishes; null when there is no history file to keep.
+    HistoryRecorder* history = nullptr;
+    // What the history had to tell, said on standard error when the command ends (SayHistory).
+    std::vector<HistoryNotice> historyNotices{};
 };
+
+// Keeps the notices for SayHistory.
+void NoteHistory(CliContext& context, std::vector<HistoryNotice> notices);
+// Says on standard error, once each, what the history had to tell: the recorder's notices and
+// those kept with NoteHistory. A notice of a kind already said is not said again.
+void SayHistory(CliContext& context);
 
 // A headless main window for one command: every message box it would show is written to
 // standard error at once, in UTF-8, and its pauses (the finishing's two seconds, which only pace
@@ -41,9 +55,10 @@ std::unique_ptr<HeadlessWindow> SiteWindow(Console& console);
 // Writes a text of the system code page to standard error as a line of UTF-8.
 void SayOnError(Console& console, std::string_view text);
 
-// Fills the cookie store from the jar (LoadSession) and notes whether there was a session. When
-// there is none to work with, says why on standard error and gives the exit code the command
-// ends with, without asking the site anything: kLoggedOut when no session is kept
+// Fills the cookie store from the jar (LoadSession), notes whether there was a session and makes
+// the jar's account the room's. When there is none to work with, says why on standard error and
+// gives the exit code the command ends with, without asking the site anything: kLoggedOut when
+// no session is kept
 // (SayLoggedOut), kUnreachable when the jar cannot be read or is refused (a link, a FIFO, a
 // device, larger than 1 MiB).
 std::optional<ExitCode> ResumeOrEnd(CliContext& context);

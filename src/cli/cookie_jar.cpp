@@ -87,13 +87,61 @@ private:
     bool held_ = false;
 };
 
-Text StoreAsJar() { return Text(kJarHeader) + ExportCookieStore(); }
+// The line after the header that names the account logged in, its bytes as they are except
+// that a control character, a blank and "%" are written %XX, so the name stays on its line.
+constexpr std::string_view kAccountPrefix = "# roomdesk account: ";
+
+Text AccountLine(std::string_view account) {
+    Text line(kAccountPrefix);
+    for (const char c : account) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= ' ' || byte == '%' || byte == 0x7F) {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            line += '%';
+            line += kHex[byte >> 4];
+            line += kHex[byte & 0xF];
+        } else {
+            line += c;
+        }
+    }
+    return line + "\n";
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+Text StoreAsJar(std::string_view account) {
+    return Text(kJarHeader) + AccountLine(account) + ExportCookieStore();
+}
 
 // A jar is a regular file, never read through a link, and holds a few kilobytes: a jar larger
 // than kSmallFileLimit (1 MiB) is no jar this program wrote.
 constexpr ReadRules kJarReadRules{};
 
 }  // namespace
+
+Text JarAccount(std::string_view jar) {
+    const std::size_t start = jar.find(Text("\n") + Text(kAccountPrefix));
+    if (start == std::string_view::npos) return {};
+    std::string_view encoded = jar.substr(start + 1 + kAccountPrefix.size());
+    encoded = encoded.substr(0, encoded.find('\n'));
+    Text account;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        const int high =
+            encoded[i] == '%' && i + 2 < encoded.size() ? HexValue(encoded[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(encoded[i + 2]) : -1;
+        if (low >= 0) {
+            account += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            account += encoded[i];
+        }
+    }
+    return account;
+}
 
 JarLoad LoadSession(const ProgramFiles& files, Bytes& loaded) {
     ClearCookieStore();
@@ -113,7 +161,7 @@ JarLoad LoadSession(const ProgramFiles& files, Bytes& loaded) {
 }
 
 JarSave SaveSessionIfUnchanged(const ProgramFiles& files, const Bytes& loaded) {
-    const Text wanted = StoreAsJar();
+    const Text wanted = StoreAsJar(JarAccount(loaded));
     const JarLock lock(files);
     Bytes now;
     switch (ReadWholeFile(files.cookieJar, now, kJarReadRules)) {
@@ -131,9 +179,9 @@ JarSave SaveSessionIfUnchanged(const ProgramFiles& files, const Bytes& loaded) {
     return WriteFileAtomically(files.cookieJar, wanted) ? JarSave::kSaved : JarSave::kFailed;
 }
 
-bool ReplaceSession(const ProgramFiles& files) {
+bool ReplaceSession(const ProgramFiles& files, std::string_view account) {
     const JarLock lock(files);
-    return lock.Held() && WriteFileAtomically(files.cookieJar, StoreAsJar());
+    return lock.Held() && WriteFileAtomically(files.cookieJar, StoreAsJar(account));
 }
 
 JarForget ForgetSession(const ProgramFiles& files) {

@@ -4,6 +4,8 @@
 // the session it started from.
 #pragma once
 
+#include <string_view>
+
 #include "settings/program_files.h"
 #include "text/text_ops.h"
 
@@ -37,9 +39,14 @@ JarLoad LoadSession(const ProgramFiles& files, Bytes& loaded);
 // holds `loaded`, what LoadSession gave this run.
 JarSave SaveSessionIfUnchanged(const ProgramFiles& files, const Bytes& loaded);
 
-// Replaces the jar with the store's cookies whatever it holds: a login the site accepted. False
-// when the jar could not be written.
-bool ReplaceSession(const ProgramFiles& files);
+// Replaces the jar with the store's cookies whatever it holds: a login the site accepted, of the
+// nickname `account`, which the jar keeps beside the cookies. False when the jar could not be
+// written.
+bool ReplaceSession(const ProgramFiles& files, std::string_view account);
+
+// The account of the login that the jar's contents `jar` keep (ReplaceSession); empty for a jar
+// that names none.
+Text JarAccount(std::string_view jar);
 
 enum class JarForget { kForgotten, kNone, kFailed };
 

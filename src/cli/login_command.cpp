@@ -126,7 +126,7 @@ int LoginCommand::Run(CliContext& context) {
                       << std::endl;
     }
     if (verdict != LoginVerdict::kLoggedIn) return ExitCodeOf(verdict);
-    if (!ReplaceSession(context.files)) {
+    if (!ReplaceSession(context.files, *nickname)) {
         console.Err() << "roomdesk-cli: logged in, but cannot save the session to "
                       << PathText(context.files.cookieJar) << std::endl;
         return kUnreachable;

@@ -76,19 +76,8 @@ bool IsWholeNumberFromOne(const std::string& value) {
 }  // namespace
 
 void RankCommand::AddOptions(CLI::App& command) {
-    command.add_option("period", periodName_, PeriodNameList())
-        ->required()
-        ->check(CLI::IsMember(PerPeriod<std::string>(
-            [](const RankPeriod& period) { return std::string(period.name); })));
-    const CLI::Validator wholeFromOne(
-        [](const std::string& value) -> std::string {
-            return IsWholeNumberFromOne(value) ? "" : "--top takes a whole number from 1 up";
-        },
-        "N");
-    CLI::Option* topOption = command.add_option("--top", top_, "the first N viewers (default 10)")
-                                 ->check(wholeFromOne)
-                                 ->capture_default_str();
-    command.add_flag("--all", all_, "every viewer")->excludes(topOption);
+    AddPeriodArgument(command, periodName_);
+    AddTopOptions(command, top_, all_);
     command.add_flag("--partial", partial_,
                      "print the ranking of the pages that came when some did not");
     format_.AddTo(command);
@@ -97,13 +86,21 @@ void RankCommand::AddOptions(CLI::App& command) {
 int RankCommand::Run(CliContext& context) {
     // The option takes no other name.
     const RankPeriod& period = *PeriodNamed(periodName_);
+    return RankOnSite(context, period, partial_, [this, &context](const RankOutcome& outcome) {
+        WriteRankRecords(context.console.Out(), format_.Format(), outcome.rows,
+                         all_ ? outcome.rows.size() : static_cast<std::size_t>(top_));
+    });
+}
+
+int RankOnSite(CliContext& context, const RankPeriod& period, bool partial,
+               const std::function<void(const RankOutcome&)>& write) {
     Console& console = context.console;
     if (const auto end = ResumeOrEnd(context)) return *end;
     const std::unique_ptr<HeadlessWindow> window = SiteWindow(console);
     std::optional<RankOutcome> outcome;
     {
         std::unique_ptr<ProgressBar> progress;
-        RankUpdates updates(*window, context.baseAddress, TodayLocalDate, context.pagesInFlight);
+        RankUpdates updates(*window, context.baseAddress, context.today, context.pagesInFlight);
         if (console.ErrIsTerminal()) {
             progress = std::make_unique<ProgressBar>(console.Err());
             updates.SetPageProgress(
@@ -132,13 +129,10 @@ int RankCommand::Run(CliContext& context) {
         case RankEnd::kFinished:
             break;
     }
-    // A ranking without some of its pages is an error of the site's: it is printed only when
+    // A ranking without some of its pages is an error of the site's: it is written only when
     // asked for, as it may rank viewers wrongly.
     const bool pagesFailed = !outcome->failedPages.empty();
-    if (!pagesFailed || partial_) {
-        WriteRankRecords(console.Out(), format_.Format(), outcome->rows,
-                         all_ ? outcome->rows.size() : static_cast<std::size_t>(top_));
-    }
+    if (!pagesFailed || partial) write(*outcome);
     // Whatever else the update ended with (pages that failed, a count cut) is said. A day whose
     // page held no gift has nothing to say.
     if (outcome->end == RankEnd::kFinished && !outcome->Complete()) {
@@ -146,6 +140,25 @@ int RankCommand::Run(CliContext& context) {
     }
     if (pagesFailed) return kUnreachable;
     return kDone;
+}
+
+void AddPeriodArgument(CLI::App& command, std::string& name) {
+    command.add_option("period", name, PeriodNameList())
+        ->required()
+        ->check(CLI::IsMember(PerPeriod<std::string>(
+            [](const RankPeriod& period) { return std::string(period.name); })));
+}
+
+void AddTopOptions(CLI::App& command, int& top, bool& all) {
+    const CLI::Validator wholeFromOne(
+        [](const std::string& value) -> std::string {
+            return IsWholeNumberFromOne(value) ? "" : "--top takes a whole number from 1 up";
+        },
+        "N");
+    CLI::Option* topOption = command.add_option("--top", top, "the first N viewers (default 10)")
+                                 ->check(wholeFromOne)
+                                 ->capture_default_str();
+    command.add_flag("--all", all, "every viewer")->excludes(topOption);
 }
 
 }  // namespace roomdesk::cli

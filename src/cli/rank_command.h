@@ -1,11 +1,13 @@
 // roomdesk-cli rank: one period's ranking, read, totalled and sorted as the window does it.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "cli/command.h"
+#include "ranking/rank_outcome.h"
 #include "ranking/rank_period.h"
 
 namespace roomdesk::cli {
@@ -35,5 +37,16 @@ private:
     bool partial_ = false;
     FormatOption format_;
 };
+
+// Runs the period's update on the site with the saved session, as RankCommand::Run describes,
+// and hands its outcome to `write` when there is a ranking to write (with `partial`, also one
+// that lacks pages that failed). Gives the exit code.
+int RankOnSite(CliContext& context, const RankPeriod& period, bool partial,
+               const std::function<void(const RankOutcome&)>& write);
+
+// The period argument of a command that ranks, by the period's name.
+void AddPeriodArgument(CLI::App& command, std::string& name);
+// --top N (at least 1) and --all, which exclude each other.
+void AddTopOptions(CLI::App& command, int& top, bool& all);
 
 }  // namespace roomdesk::cli

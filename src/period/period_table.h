@@ -32,6 +32,14 @@ enum class BodyConversion {
     kTextThenUtf8,  // the body as a text first, then that text as UTF-8
 };
 
+// Which days the site counts in a period for a request dated D.
+enum class PeriodSpan {
+    kDay,      // D
+    kWeek,     // the Monday-to-Sunday week holding D
+    kMonth,    // D's month
+    kQuarter,  // D's quarter: January to March, April to June, ...
+};
+
 // What a period's page of the ranking tabs holds: the ranking the owner sees, with its popup
 // menu, and the off-view work list and finish button of an update.
 struct PeriodPage {
@@ -51,6 +59,7 @@ struct RankPeriod {
     std::string_view pageTitle;     // its page of the ranking tabs
     std::string_view selectorItem;  // its item in the period selector, the timer's choice
     int seltype;                    // the query value, and the selector item's value
+    PeriodSpan span;                // the days a dated request of it covers (period_days.h)
     PeriodPage page;
     std::string_view startStatus;
     std::string_view endStatus;
@@ -69,6 +78,7 @@ inline constexpr std::string_view kDatePlaceholder = "{date}";
 // clang-format off
 inline constexpr RankPeriod kRankPeriods[] = {
     {.name = "day", .pageTitle = "当天", .selectorItem = "当天排名", .seltype = 1,
+     .span = PeriodSpan::kDay,
      .page = {.shownList = ListId("超级列表框2"), .workList = ListId("超级列表框1"),
               .updateItem = {MenuId("菜单"), "更新排名"}, .grantItem = {MenuId("菜单"), "赐予房管"},
               .finishButton = ButtonId("按钮2")},
@@ -79,6 +89,7 @@ inline constexpr RankPeriod kRankPeriods[] = {
      .pagePlan = PagePlan::kPlainPage, .bodyConversion = BodyConversion::kUtf8Bytes,
      .mergeSeed = 0},
     {.name = "week", .pageTitle = "本周", .selectorItem = "当周排名", .seltype = 2,
+     .span = PeriodSpan::kWeek,
      .page = {.shownList = ListId("超级列表框4"), .workList = ListId("超级列表框3"),
               .updateItem = {MenuId("菜单2"), "&更新排名"}, .grantItem = {MenuId("菜单2"), "&赐予房管"},
               .finishButton = ButtonId("按钮6")},
@@ -89,6 +100,7 @@ inline constexpr RankPeriod kRankPeriods[] = {
      .pagePlan = PagePlan::kNumbered, .bodyConversion = BodyConversion::kTextThenUtf8,
      .mergeSeed = 1},
     {.name = "month", .pageTitle = "本月", .selectorItem = "当月排名", .seltype = 3,
+     .span = PeriodSpan::kMonth,
      .page = {.shownList = ListId("超级列表框6"), .workList = ListId("超级列表框5"),
               .updateItem = {MenuId("菜单3"), "更&新排名"}, .grantItem = {MenuId("菜单3"), "赐&予房管"},
               .finishButton = ButtonId("按钮8")},
@@ -99,6 +111,7 @@ inline constexpr RankPeriod kRankPeriods[] = {
      .pagePlan = PagePlan::kNumbered, .bodyConversion = BodyConversion::kTextThenUtf8,
      .mergeSeed = 1},
     {.name = "quarter", .pageTitle = "季度", .selectorItem = "季度排名", .seltype = 4,
+     .span = PeriodSpan::kQuarter,
      .page = {.shownList = ListId("超级列表框8"), .workList = ListId("超级列表框7"),
               .updateItem = {MenuId("菜单4"), "更新&排名"}, .grantItem = {MenuId("菜单4"), "赐予&房管"},
               .finishButton = ButtonId("按钮9")},

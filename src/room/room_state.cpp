@@ -30,12 +30,14 @@ void RoomState::Publish(const ShownRanking& shown) {
     const std::size_t index = IndexOf(shown.period);
     FinishedRanking ranking{.period = &kRankPeriods[index],
                             .viewers = ViewersOf(shown.rows),
-                            .range = {shown.date, shown.date},
+                            .range = PeriodDays(shown.period, shown.date).value_or(DateRange{}),
+                            .account = {},
                             .finishedAt = clock_(),
                             .complete = shown.complete,
                             .startedBy = shown.start};
     {
         const std::lock_guard lock(mutex_);
+        ranking.account = account_;
         rankings_[index] = ranking;
     }
     rankingListeners_.Notify(ranking);
@@ -44,6 +46,7 @@ void RoomState::Publish(const ShownRanking& shown) {
 void RoomState::Publish(const RosterOutcome& outcome) {
     if (outcome.end != RosterEnd::kComplete && outcome.end != RosterEnd::kIncomplete) return;
     CheckedRoster roster{.administrators = {},
+                         .account = {},
                          .checkedAt = clock_(),
                          .complete = outcome.end == RosterEnd::kComplete};
     roster.administrators.reserve(outcome.rows.size());
@@ -52,9 +55,20 @@ void RoomState::Publish(const RosterOutcome& outcome) {
     }
     {
         const std::lock_guard lock(mutex_);
+        roster.account = account_;
         roster_ = roster;
     }
     rosterListeners_.Notify(roster);
+}
+
+void RoomState::SetAccount(Text nickname) {
+    const std::lock_guard lock(mutex_);
+    account_ = std::move(nickname);
+}
+
+Text RoomState::Account() const {
+    const std::lock_guard lock(mutex_);
+    return account_;
 }
 
 std::optional<FinishedRanking> RoomState::Ranking(const RankPeriod& period) const {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "admin/roster_check.h"
+#include "period/period_days.h"
 #include "ranking/rank_period.h"
 #include "ranking/rank_update.h"
 #include "room/subscription.h"
@@ -42,20 +43,14 @@ struct RankedViewer {
     bool operator==(const RankedViewer&) const = default;
 };
 
-// The dates the site was asked for, YYYY-MM-DD (time1 and time2); both empty when no update had
-// listed what the finish button ranked.
-struct DateRange {
-    Text first;
-    Text last;
-
-    bool operator==(const DateRange&) const = default;
-};
-
 // The last ranking that replaced a period's shown list.
 struct FinishedRanking {
     const RankPeriod* period;           // in kRankPeriods
     std::vector<RankedViewer> viewers;  // every viewer of the work list, in ranking order
+    // The period's days (PeriodDays) of the date the site was asked for; both empty when no
+    // update had listed what the finish button ranked.
     DateRange range;
+    Text account;  // who was logged in (RoomState::SetAccount); empty when nobody said
     std::chrono::system_clock::time_point finishedAt;
     bool complete;  // every page the pager claimed was listed (ShownRanking::complete)
     RankStart startedBy;
@@ -72,6 +67,7 @@ struct Administrator {
 // The last roster check that ended with a roster.
 struct CheckedRoster {
     std::vector<Administrator> administrators;  // in page order
+    Text account;                               // as FinishedRanking::account
     std::chrono::system_clock::time_point checkedAt;
     bool complete;  // every page the pager claimed was read
 };
@@ -83,6 +79,11 @@ public:
     explicit RoomState(RoomClock clock);
     RoomState(const RoomState&) = delete;
     RoomState& operator=(const RoomState&) = delete;
+
+    // The nickname of the account logged in, as the window or the command line knows it: every
+    // ranking and roster published after it carries it.
+    void SetAccount(Text nickname);
+    Text Account() const;
 
     // A ranking that replaced a shown list becomes its period's FinishedRanking.
     void Publish(const ShownRanking& shown);
@@ -101,6 +102,7 @@ private:
     mutable std::mutex mutex_;  // guards the values
     std::array<std::optional<FinishedRanking>, std::size(kRankPeriods)> rankings_;
     std::optional<CheckedRoster> roster_;
+    Text account_;
     Listeners<FinishedRanking> rankingListeners_;
     Listeners<CheckedRoster> rosterListeners_;
 };

@@ -31,8 +31,9 @@ public:
     // password from the settings file (the boxes' texts as defaults), a captcha picture (waiting
     // for the site; a failure shows nothing), skin 17, "1分钟" in kIntervalBox and "当天排名" in
     // kPeriodBox, kRefreshTimer stopped, kRankStatusBar hidden. Then the handlers: a left press on
-    // kCaptchaBox fetches a new captcha, kLoginButton logs in, kSkinButton applies the skin chosen
-    // in kSkinBox, and every feature's.
+    // kCaptchaBox fetches a new captcha, kLoginButton logs in (the nickname of a login the site
+    // accepted becomes the room's account), kSkinButton applies the skin chosen in kSkinBox, and
+    // every feature's.
     void OnMainWindowCreated();
 
     // The window is about to go: writes the account, the password and the item values of the

@@ -4,6 +4,7 @@
 
 #include "admin/administrators.h"
 #include "audit/audit_log.h"
+#include "history/history_recorder.h"
 #include "ranking/rankings.h"
 #include "room/room_state.h"
 
@@ -40,6 +41,18 @@ private:
     Administrators administrators_;
 };
 
+// Keeps every ranking and roster check of the window in the history. It records on a thread of
+// its own, which ends when the feature goes, once what was published is recorded. What the history
+// has to tell has no place in this window, which shows no text beyond its own.
+class HistoryFeature : public Feature {
+public:
+    HistoryFeature(RoomState& room, const ProgramFiles& files) : recorder_(room, files.history) {}
+    void InstallHandlers(Window&) override {}
+
+private:
+    HistoryRecorder recorder_;
+};
+
 }  // namespace
 
 void AddRoomFeatures(MainController& controller, Window& window, const ShellConfig& config) {
@@ -47,6 +60,10 @@ void AddRoomFeatures(MainController& controller, Window& window, const ShellConf
         window, config.baseAddress, config.pagesInFlight, controller.Room()));
     controller.AddFeature(
         std::make_unique<AdministratorsFeature>(window, config, controller.Room()));
+    // Without a folder for the program's files there is no history to keep.
+    if (!config.files.history.empty()) {
+        controller.AddFeature(std::make_unique<HistoryFeature>(controller.Room(), config.files));
+    }
 }
 
 }  // namespace roomdesk

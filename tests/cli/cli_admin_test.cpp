@@ -263,7 +263,7 @@ TEST_F(CliRoomTest, RankPublishesTheRankingItPrinted) {
     ASSERT_TRUE(week);
     EXPECT_EQ(week->startedBy, RankStart::kCommandLine);
     EXPECT_TRUE(week->complete);
-    EXPECT_EQ(week->range, (DateRange{site::LocalDate(), site::LocalDate()}));
+    EXPECT_EQ(week->range, PeriodDays(kWeekPeriod, site::LocalDate()));
 
     const nlohmann::json printed = nlohmann::json::parse(console_.OutText());
     ASSERT_EQ(printed.size(), week->viewers.size());

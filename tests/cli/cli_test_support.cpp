@@ -55,7 +55,8 @@ CliRun CliSiteTest::Run(std::initializer_list<std::string> args) {
 }
 
 CliRun CliSiteTest::Run(std::initializer_list<std::string> args, ScriptedConsole& console) {
-    const int code = RunCli(std::vector<std::string>(args), console, files_);
+    const int code = RunCli(std::vector<std::string>(args), console, files_,
+                            today_ ? today_ : TodayFunction(TodayLocalDate));
     return {code, console.OutText(), console.ErrText()};
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/console.h"
+#include "ranking/rank_period.h"
 #include "settings/program_files.h"
 #include "site/stand_in_site.h"
 
@@ -78,12 +79,17 @@ protected:
     std::filesystem::path SettingsFile() const { return files_.settings; }
     // Runs the commands with `files` from now on, their settings file naming the site.
     void UseFiles(ProgramFiles files);
+    // The date the commands' updates ask the site for from now on, YYYY-MM-DD.
+    void SetToday(std::string date) {
+        today_ = [date] { return date; };
+    }
 
     site::StandInSite site_;
 
 private:
     std::filesystem::path folder_;
     ProgramFiles files_;
+    TodayFunction today_;
 };
 
 // The mode bits of a file.

@@ -45,7 +45,7 @@ TEST_F(RoomStateTest, ARankingIsKeptForItsPeriodWithPlacesAmongViewers) {
     EXPECT_EQ(week->period, &kWeekPeriod);
     EXPECT_EQ(week->viewers,
               (std::vector<RankedViewer>{{1, "C", "300"}, {2, "A", "300"}, {3, "B", "200"}}));
-    EXPECT_EQ(week->range, (DateRange{date_, date_}));
+    EXPECT_EQ(week->range, PeriodDays(kWeekPeriod, date_));
     EXPECT_EQ(week->finishedAt, kNoon);
     EXPECT_FALSE(week->complete);
     EXPECT_EQ(week->startedBy, RankStart::kTimer);
@@ -60,6 +60,22 @@ TEST_F(RoomStateTest, PlacesSkipEveryRowWithoutATotal) {
         {"", "", ""}, {"", "x", "100"}, {"", "", ""}, {"", "y", "100"}, {"", "", "100"}};
     EXPECT_EQ(PlacesOf(rows), (std::vector<int>{0, 1, 0, 2, 3}));
     EXPECT_TRUE(PlacesOf({}).empty());
+}
+
+// What is published carries the account logged in at that moment: a later login changes the
+// values published after it, not those kept.
+TEST_F(RoomStateTest, EachValueCarriesTheAccountLoggedInWhenItWasPublished) {
+    PublishWeek({{"", "", ""}, {"", "C", "100"}});
+    EXPECT_EQ(room_.Ranking(kWeekPeriod)->account, "");
+    room_.SetAccount(A("主播甲"));
+    PublishWeek({{"", "", ""}, {"", "C", "100"}});
+    RosterOutcome outcome;
+    outcome.end = RosterEnd::kComplete;
+    room_.Publish(outcome);
+    room_.SetAccount("other");
+    EXPECT_EQ(room_.Ranking(kWeekPeriod)->account, A("主播甲"));
+    EXPECT_EQ(room_.Roster()->account, A("主播甲"));
+    EXPECT_EQ(room_.Account(), "other");
 }
 
 TEST_F(RoomStateTest, ARosterIsKeptOnlyWhenTheCheckEndedWithOne) {

@@ -20,6 +20,8 @@
 
 #include "audit/audit_log.h"
 #include "form/main_window_layout.h"
+#include "history/history_store.h"
+#include "period/period_days.h"
 #include "ranking/rank_period.h"
 #include "room/room_state.h"
 #include "shell/main_controller.h"
@@ -56,7 +58,7 @@ protected:
         controller_->OnMainWindowCreated();
     }
     void TearDown() override {
-        controller_->OnMainWindowDestroying();
+        if (controller_) controller_->OnMainWindowDestroying();
         std::filesystem::remove_all(settings_.parent_path());
     }
 
@@ -264,7 +266,7 @@ TEST_F(RoomStateFlowTest, EachWayARankingFinishesPublishesItOnce) {
         EXPECT_GE(ranking.finishedAt, before);
         EXPECT_LE(ranking.finishedAt, std::chrono::system_clock::now());
         if (expected[i].viewers) {
-            EXPECT_EQ(ranking.range, (DateRange{today_, today_}));
+            EXPECT_EQ(ranking.range, PeriodDays(*ranking.period, today_));
             EXPECT_EQ(ranking.viewers, TwelveViewers());
         } else {
             EXPECT_EQ(ranking.range, DateRange{});
@@ -288,7 +290,7 @@ TEST_F(RoomStateFlowTest, AnUpdateThatMissedPagesPublishesAnIncompleteRanking) {
     const std::vector<FinishedRanking> told = Rankings();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_FALSE(told[0].complete);
-    EXPECT_EQ(told[0].range, (DateRange{today_, today_}));
+    EXPECT_EQ(told[0].range, PeriodDays(kQuarterPeriod, today_));
     ExpectShown(kQuarterPeriod, told[0]);
 
     // The finish button ranks what that update listed: still incomplete.
@@ -344,6 +346,36 @@ TEST_F(RoomStateFlowTest, ARosterCheckPublishesItsRosterCompleteOrNot) {
     }
     EXPECT_FALSE(controller_->Room().Roster()->complete);
     EXPECT_TRUE(Rankings().empty());
+}
+
+// The window keeps what it finished in the history beside its settings, under the account that
+// logged in, each value once, and all of it by the time it is gone.
+TEST_F(RoomStateFlowTest, TheWindowKeepsItsRankingsAndRostersInTheHistory) {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_NO_FATAL_FAILURE(ChooseAndWait(kWeekPeriod.page.shownList, "&更新排名"));
+    ASSERT_NO_FATAL_FAILURE(ChooseAndWait(kWeekPeriod.page.shownList, "&更新排名"));
+    ASSERT_NO_FATAL_FAILURE(ChooseAndWait(kRosterList, "检查后宫"));
+    controller_->OnMainWindowDestroying();
+    controller_.reset();
+
+    HistoryStore history(settings_.parent_path() / "history.sqlite");
+    const std::vector<RecordedRange> ranges = history.Ranges("demo", "");
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].period, "week");
+    EXPECT_EQ(ranges[0].rankings, 1);  // the second update changed nothing
+    const std::optional<RankingRecord> week =
+        history.LastRanking("demo", "week", PeriodDays(kWeekPeriod, today_)->first);
+    ASSERT_TRUE(week);
+    EXPECT_EQ(week->startedBy, "menu");
+    EXPECT_EQ(week->viewers, 12);
+    EXPECT_EQ(week->sum, 7800);
+    ASSERT_EQ(week->top.size(), 12u);
+    EXPECT_EQ(week->top[0], (HistoryViewer{1, "观众1", 1200}));
+    const std::optional<RosterRecord> roster = history.LastCompleteRoster("demo");
+    ASSERT_TRUE(roster);
+    EXPECT_EQ(roster->administrators,
+              (std::vector<HistoryAdministrator>{{"7", "老房管", "2016-05-06 07:08:09"}}));
+    EXPECT_TRUE(history.TakeNotices().empty());
 }
 
 }  // namespace

@@ -235,7 +235,7 @@ TEST_F(HistoryDamageTest, FullDiskFailsOnceAndKeepsWhatWasRecorded) {
     HistoryStore store(file_, Clock());
     ASSERT_TRUE(store.Record(WeekRanking(1, now_, 100)));
     {
-        const FileSizeLimit limit(64 * 1024);
+        const FileSizeLimit limit(rlim_t{64} * 1024);
         for (int i = 2; i < 40; ++i) {
             if (!store.Record(WeekRanking(i, now_, 100))) break;
         }

@@ -40,7 +40,7 @@ using roomdesk::HistoryStore;
 using roomdesk::RankingRecord;
 
 constexpr std::int64_t kMinute = 60;
-constexpr std::int64_t kDay = 24 * 60 * kMinute;
+constexpr std::int64_t kDay = kMinute * 60 * 24;
 constexpr std::int64_t kWeek = 7 * kDay;
 // A Monday, 00:00 UTC: the year's first week starts here.
 constexpr std::int64_t kYearStart = 1'704'067'200;
@@ -245,7 +245,7 @@ bool BoardReads() {
     // week before (2,000) and of this week (8,000).
     constexpr int kRankings = 10'000;
     constexpr std::int64_t kApart = 8;
-    const std::int64_t end = kYearStart + 2 * kWeek + 12 * 3600;
+    const std::int64_t end = kYearStart + 2 * kWeek + kDay / 2;
     std::int64_t now = end - kRankings * kApart;
     RankingRecord current;
     {

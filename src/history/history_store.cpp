@@ -319,8 +319,12 @@ struct HistoryStore::Impl {
         // disk only at a checkpoint (a crash may lose the last commits, never the file).
         Execute(connection, "PRAGMA journal_mode = WAL");
         Execute(connection, "PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
-        // Another process may be starting the same file: the layout is read again under the
-        // write lock, and only this one's steps run.
+        // A file of the current layout is opened without a write, so that a board reads a file
+        // it may not write. Another process may be starting the same file: the layout is read
+        // again under the write lock, and only this one's steps run.
+        if (QueryInt(connection, "PRAGMA user_version") == CurrentHistoryVersion()) {
+            return {Opening::kOpen, {}};
+        }
         BeginImmediate(connection);
         OpenOutcome checked = Classify(connection);
         if (checked.opening == Opening::kOpen) {

@@ -49,7 +49,8 @@ ALTER TABLE rankings ADD COLUMN account TEXT NOT NULL DEFAULT '';
 ALTER TABLE rosters ADD COLUMN account TEXT NOT NULL DEFAULT '';
 DROP INDEX rankings_of_range;
 CREATE INDEX rankings_of_range ON rankings(account, period, range_first, id);
-CREATE INDEX rankings_by_last_day ON rankings(account, period, range_last);
+CREATE INDEX rankings_by_age ON rankings(finished_at, account, period, range_first);
+CREATE INDEX rankings_by_last_day ON rankings(account, period, range_last, range_first);
 CREATE INDEX rosters_of_account ON rosters(account, id);
 )sql"},
 };

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <limits>
 #include <map>
 #include <system_error>
 #include <thread>
@@ -97,14 +98,25 @@ constexpr const char* kInsertRanking =
 constexpr const char* kInsertViewer =
     "INSERT INTO ranking_viewers(ranking, position, place, nickname, total) "
     "VALUES(?1, ?2, ?3, ?4, ?5)";
-// Of the range's rankings before ?4 (its last): those older than ?6 all, and those older than ?5
-// but the last of their clock hour. The hours are counted over the range's every ranking, so
-// that an hour's last ranking may be younger than ?5 and the hour's older ones still go.
-constexpr const char* kThinRange =
+// Of every range's rankings but its last, those finished from ?3 on: those older than ?2 all,
+// and those older than ?1 but the last of their clock hour. Only the hours that hold such a
+// ranking are read, each whole, so that an hour's last ranking may be younger than ?1 and its
+// older ones still go. Over the whole file: a range that is recorded no more is thinned as it ages
+// all the same.
+constexpr const char* kThinRankings =
     "DELETE FROM rankings WHERE id IN (SELECT id FROM ("
-    "  SELECT id, finished_at, max(id) OVER (PARTITION BY finished_at / 3600) AS last_of_hour"
-    "  FROM rankings WHERE account = ?1 AND period = ?2 AND range_first = ?3)"
-    " WHERE id < ?4 AND finished_at < ?5 AND (finished_at < ?6 OR id <> last_of_hour))";
+    "  SELECT id, account, period, range_first, finished_at, max(id) OVER ("
+    "    PARTITION BY account, period, range_first, finished_at / 3600) AS last_of_hour"
+    "  FROM rankings WHERE finished_at >= ?3 / 3600 * 3600"
+    "  AND finished_at < (?1 / 3600 + 1) * 3600) AS aged"
+    " WHERE finished_at >= ?3 AND finished_at < ?1 AND (finished_at < ?2 OR id <> last_of_hour)"
+    " AND id <> (SELECT max(id) FROM rankings AS r WHERE r.account = aged.account"
+    "   AND r.period = aged.period AND r.range_first = aged.range_first))";
+// Of every range's rankings but its last, those finished from ?2 on and older than ?1.
+constexpr const char* kPruneRankings =
+    "DELETE FROM rankings AS aged WHERE finished_at >= ?2 AND finished_at < ?1"
+    " AND id <> (SELECT max(id) FROM rankings AS r WHERE r.account = aged.account"
+    "   AND r.period = aged.period AND r.range_first = aged.range_first)";
 constexpr const char* kRanges =
     "SELECT r.period, r.range_first, r.range_last, c.rankings, r.finished_at, r.viewers, r.sum "
     "FROM (SELECT max(id) AS last, count(*) AS rankings FROM rankings "
@@ -202,6 +214,9 @@ struct HistoryStore::Impl {
     HistoryNow now;
     SqliteConnection db;
     std::map<const char*, SqliteStatement> statements;  // by their text's address
+    // The time of this connection's last retention, once committed, and of the one under way.
+    std::optional<std::int64_t> thinnedAt;
+    std::optional<std::int64_t> pendingThinnedAt;
     bool checkOnOpen = false;  // a statement met damage: the next opening checks the whole file
     bool blocked = false;      // a newer file or a link: never opened by this store
     bool toldCannotRecord = false;
@@ -231,6 +246,7 @@ struct HistoryStore::Impl {
             sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         statements.clear();
         db.reset();
+        thinnedAt.reset();
     }
 
     void Tell(HistoryNotice::Kind kind, std::string detail) {
@@ -303,8 +319,12 @@ struct HistoryStore::Impl {
         // disk only at a checkpoint (a crash may lose the last commits, never the file).
         Execute(connection, "PRAGMA journal_mode = WAL");
         Execute(connection, "PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
-        // Another process may be starting the same file: the layout is read again under the
-        // write lock, and only this one's steps run.
+        // A file of the current layout is opened without a write, so that a board reads a file
+        // it may not write. Another process may be starting the same file: the layout is read
+        // again under the write lock, and only this one's steps run.
+        if (QueryInt(connection, "PRAGMA user_version") == CurrentHistoryVersion()) {
+            return {Opening::kOpen, {}};
+        }
         BeginImmediate(connection);
         OpenOutcome checked = Classify(connection);
         if (checked.opening == Opening::kOpen) {
@@ -479,14 +499,22 @@ struct HistoryStore::Impl {
                 .Run();
         }
         const std::int64_t at = now();
-        Prepared(kThinRange)
-            .Bind(1, ranking.account)
-            .Bind(2, ranking.period)
-            .Bind(3, ranking.rangeFirst)
-            .Bind(4, id)
-            .Bind(5, at - kEveryRankingFor)
-            .Bind(6, at - kHourlyRankingsFor)
+        // The first record of this connection looks at every ranking; a later one only at those
+        // that grew older than a day or than 90 days since the one before. What retention keeps
+        // depends on the rankings and the time alone, whenever it runs.
+        const auto since = [&](std::int64_t age) {
+            return thinnedAt ? *thinnedAt - age : std::numeric_limits<std::int64_t>::min();
+        };
+        Prepared(kThinRankings)
+            .Bind(1, at - kEveryRankingFor)
+            .Bind(2, at - kHourlyRankingsFor)
+            .Bind(3, since(kEveryRankingFor))
             .Run();
+        Prepared(kPruneRankings)
+            .Bind(1, at - kHourlyRankingsFor)
+            .Bind(2, since(kHourlyRankingsFor))
+            .Run();
+        pendingThinnedAt = at;
     }
 
     void RecordRoster(const RosterRecord& roster) {
@@ -521,12 +549,17 @@ HistoryStore::HistoryStore(std::filesystem::path file, HistoryNow now)
 HistoryStore::~HistoryStore() { impl_->Close(); }
 
 bool HistoryStore::Record(const RankingRecord& ranking) {
+    impl_->pendingThinnedAt.reset();
+    bool recorded = false;
     if (ranking.top.size() <= kKeptViewers) {
-        return impl_->Run(true, [&] { impl_->RecordRanking(ranking); });
+        recorded = impl_->Run(true, [&] { impl_->RecordRanking(ranking); });
+    } else {
+        RankingRecord kept = ranking;
+        kept.top.resize(kKeptViewers);
+        recorded = impl_->Run(true, [&] { impl_->RecordRanking(kept); });
     }
-    RankingRecord kept = ranking;
-    kept.top.resize(kKeptViewers);
-    return impl_->Run(true, [&] { impl_->RecordRanking(kept); });
+    if (recorded && impl_->pendingThinnedAt) impl_->thinnedAt = impl_->pendingThinnedAt;
+    return recorded;
 }
 
 bool HistoryStore::Record(const RosterRecord& roster) {

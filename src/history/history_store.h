@@ -29,8 +29,7 @@ namespace roomdesk {
 // What the store has to tell its owner, once each: a front end says it where it can.
 struct HistoryNotice {
     enum class Kind {
-        kMovedAside,    // the file was damaged, truncated or foreign: moved to `path`, a new one
-                        // started
+        kMovedAside,    // damaged, truncated or foreign: moved to `path`; a new file started
         kCannotRecord,  // a record could not be written (a read-only folder, a full disk, ...)
         kCannotOpen,    // no history could be opened or started at all
     };
@@ -51,7 +50,8 @@ public:
     HistoryStore& operator=(const HistoryStore&) = delete;
 
     // Records a finished ranking unless it equals the last recorded one of the same account,
-    // period and range; prunes what retention lets go. False when it could not be recorded.
+    // period and range (equal: in everything but finishedAt and startedBy); prunes what retention
+    // lets go. Of `top`, the first kKeptViewers are kept. False when it could not be recorded.
     bool Record(const RankingRecord& ranking);
     bool Record(const RosterRecord& roster);
 
@@ -61,8 +61,8 @@ public:
     // The last recorded ranking of that range.
     std::optional<RankingRecord> LastRanking(const std::string& account, const std::string& period,
                                              const std::string& rangeFirst);
-    // The last complete ranking of the same account, period and range recorded before `ranking`
-    // that differs from it: what a ranking's movement is measured against.
+    // The last complete ranking of the same account, period and range, finished no later than
+    // `ranking`, that differs from it: what a ranking's movement is measured against.
     std::optional<RankingRecord> PreviousRanking(const RankingRecord& ranking);
     // The last complete ranking of the period's latest range that ended before `rangeFirst`
     // (none when that range holds no complete one): the previous range's board.

@@ -78,6 +78,18 @@ TEST_F(HistoryDamageTest, DamagedOrForeignFileIsMovedAsideAndANewOneStarted) {
              ASSERT_GT(fs::file_size(file), 40'000u);
              fs::resize_file(file, 3 * 4096 + 100);
          }},
+        {"a history whose pages after the first are overwritten",
+         [this](const fs::path& file) {
+             {
+                 HistoryStore store(file, Clock());
+                 for (int i = 0; i < 50; ++i) ASSERT_TRUE(store.Record(WeekRanking(i, now_, 100)));
+             }
+             std::string bytes = FileBytes(file);
+             ASSERT_GT(bytes.size(), 40'000u);
+             // The first page, with the layout, stays: the damage is met by the record itself.
+             std::fill(bytes.begin() + 4096, bytes.end(), '\x5a');
+             PutFile(file, bytes);
+         }},
         {"another program's database",
          [](const fs::path& file) {
              RunSql(file, "PRAGMA application_id = 1234; CREATE TABLE notes(text);");
@@ -235,7 +247,7 @@ TEST_F(HistoryDamageTest, FullDiskFailsOnceAndKeepsWhatWasRecorded) {
     HistoryStore store(file_, Clock());
     ASSERT_TRUE(store.Record(WeekRanking(1, now_, 100)));
     {
-        const FileSizeLimit limit(64 * 1024);
+        const FileSizeLimit limit(rlim_t{64} * 1024);
         for (int i = 2; i < 40; ++i) {
             if (!store.Record(WeekRanking(i, now_, 100))) break;
         }

@@ -245,14 +245,29 @@ TEST_F(HistoryStoreTest, RetentionThinsOlderRankingsByTheHour) {
     };
     EXPECT_EQ(KeptTimes(store, WeekRanking(0)), kept);
 
+    // A range recorded no more is thinned as it ages, by the records of another range: here the
+    // first of a new store, which looks at every ranking; the later ones at the newly aged.
+    HistoryStore later(file_, Clock());
+    auto nextWeek = [](std::int64_t seed, std::int64_t at) {
+        RankingRecord ranking = WeekRanking(seed, at);
+        ranking.rangeFirst = "2023-11-20";
+        return ranking;
+    };
+    now_ = end + 2 * kDay;
+    ASSERT_TRUE(later.Record(nextWeek(50, now_)));
+    EXPECT_EQ(KeptTimes(later, WeekRanking(0)),
+              (std::vector<std::int64_t>{end, end - 2 * kHour + 10, end - kDay + 400,
+                                         end - 2 * kDay - 1200, end - 50 * kDay - 900}));
+
     // A range's last ranking stays however old it grows.
     RankingRecord lone = WeekRanking(99, end - 300 * kDay);
     lone.rangeFirst = "2023-01-02";
-    ASSERT_TRUE(store.Record(lone));
+    ASSERT_TRUE(later.Record(lone));
     now_ = end + 400 * kDay;
-    ASSERT_TRUE(store.Record(WeekRanking(100, now_)));
-    EXPECT_EQ(store.LastRanking("主播", "week", "2023-01-02"), lone);
-    EXPECT_EQ(KeptTimes(store, WeekRanking(0)), std::vector<std::int64_t>{now_});
+    ASSERT_TRUE(later.Record(nextWeek(100, now_)));
+    EXPECT_EQ(later.LastRanking("主播", "week", "2023-01-02"), lone);
+    EXPECT_EQ(KeptTimes(later, WeekRanking(0)), std::vector<std::int64_t>{end});
+    EXPECT_EQ(KeptTimes(later, nextWeek(0, 0)), std::vector<std::int64_t>{now_});
 }
 
 TEST_F(HistoryStoreTest, RostersKeepTheLastHundredAndTheLastComplete) {

@@ -2,8 +2,9 @@
 // (a) recording a finished ranking of 100 viewers (median and p99) beside the update of a week
 //     against the stand-in site that finishes such a ranking (its reading and finishing, without
 //     the fixed waits, which only make the update longer);
-// (b) the reads a board makes (the last ranking, the one before it, the previous range's last,
-//     the last complete roster) with 10,000 rankings recorded, on an open store and on a new one;
+// (b) a board made from the history (the last ranking, the one before it, the previous range's
+//     last, the last complete roster, and the board's rows) with 10,000 rankings recorded, on an
+//     open store and on a new one;
 // (c) the file's size after a year of 1-minute timer ticks on a busy week (every tick a few
 //     viewers gave, so no tick equals the one before), the clock injected.
 //
@@ -23,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "history/history_board.h"
 #include "history/history_store.h"
 #include "ranking/rank_period.h"
 #include "ranking/rankings.h"
@@ -269,13 +271,14 @@ bool BoardReads() {
             kRankings, Ms(Clock::now() - start) / 1000,
             static_cast<double>(fs::file_size(file)) / 1e6);
     }
+    // The board as the command line's history makes it: the range's last ranking, then its rows
+    // with what the history knows (the ranking before, the previous range's last, the roster).
     auto board = [&](HistoryStore& store) {
         const auto last = store.LastRanking(current.account, current.period, current.rangeFirst);
-        const auto previous = store.PreviousRanking(*last);
-        const auto lastRange =
-            store.LastOfPreviousRange(current.account, current.period, current.rangeFirst);
-        const auto roster = store.LastCompleteRoster(current.account);
-        return last && previous && lastRange && roster;
+        if (!last) return false;
+        const std::vector<roomdesk::BoardRow> rows = roomdesk::BoardFromHistory(&store, *last, 100);
+        return rows.size() == last->top.size() && rows[0].lastRangePlace.has_value() &&
+               rows[0].movement.kind != roomdesk::Movement::Kind::kUnknown;
     };
     std::vector<double> open;
     std::vector<double> fresh;
@@ -289,7 +292,7 @@ bool BoardReads() {
         if (!board(newStore)) return false;
         fresh.push_back(Ms(Clock::now() - start));
     }
-    std::printf("    LastRanking + PreviousRanking + LastOfPreviousRange + LastCompleteRoster\n");
+    std::printf("    LastRanking, then BoardFromHistory of its 100 viewers\n");
     std::printf(
         "    open store: median %6.3f ms; a new store each time (as a run of the command\n"
         "    line): median %6.3f ms; target: within 50 ms\n",

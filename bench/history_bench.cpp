@@ -33,8 +33,11 @@
 #include "testing/memory_window.h"
 #include "web/web_request.h"
 #include "web/web_session.h"
+#include "week_of_gifts.h"
 
 namespace {
+
+using roomdesk::bench::WeekOfGifts;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -137,20 +140,6 @@ private:
 
 // ---- (a) The baseline: a week's update against the stand-in site -------------------------------
 
-constexpr int kRowsPerPage = 20;
-
-roomdesk::site::SiteData WeekOfGifts(int pages, const std::string& today) {
-    roomdesk::site::SiteData data;
-    data.accounts = {{"demo", "demo123"}};
-    for (int i = 0; i < pages * kRowsPerPage; ++i) {
-        char time[16];
-        std::snprintf(time, sizeof time, "%02d:%02d:%02d", i / 3600 % 24, i / 60 % 60, i % 60);
-        data.gifts.push_back(
-            {.viewer = "v" + std::to_string(i % 150), .date = today, .time = time, .amount = 100});
-    }
-    return data;
-}
-
 struct Update {
     double ms = 0;       // from the menu item to its end, without the fixed waits; 0: it failed
     double waitsMs = 0;  // the fixed waits, counted and not slept
@@ -194,7 +183,7 @@ Update MedianUpdate(roomdesk::site::StandInSite& site, int latencyMs) {
 bool RecordingBesideTheUpdate() {
     const std::string today = roomdesk::site::LocalDate();
     // 10 pages of 20 rows from 150 viewers: a ranking of 150 viewers, 100 of them kept.
-    roomdesk::site::StandInSite site(WeekOfGifts(10, today));
+    roomdesk::site::StandInSite site(WeekOfGifts(10, 150, today));
     site.SetToday(today);
     if (site.Start() <= 0) return false;
     roomdesk::WebRequest(site.BaseUrl() + "/member/login/captcha?_t=0.1");

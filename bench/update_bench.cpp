@@ -17,13 +17,14 @@
 #include "testing/memory_window.h"
 #include "web/web_request.h"
 #include "web/web_session.h"
+#include "week_of_gifts.h"
 
 namespace {
 
+using roomdesk::bench::WeekOfGifts;
+
 using Clock = std::chrono::steady_clock;
 using roomdesk::MemoryWindow;
-
-constexpr int kRowsPerPage = 20;
 
 struct Timing {
     double readingMs = 0;    // from the menu item to the first fixed wait
@@ -31,18 +32,6 @@ struct Timing {
     double waitsMs = 0;      // the two fixed waits of the finishing
     bool ended = false;
 };
-
-roomdesk::site::SiteData WeekOfGifts(int pages, const std::string& today) {
-    roomdesk::site::SiteData data;
-    data.accounts = {{"demo", "demo123"}};
-    for (int i = 0; i < pages * kRowsPerPage; ++i) {
-        char time[16];
-        std::snprintf(time, sizeof time, "%02d:%02d:%02d", i / 3600 % 24, i / 60 % 60, i % 60);
-        data.gifts.push_back(
-            {.viewer = "v" + std::to_string(i % 97), .date = today, .time = time, .amount = 100});
-    }
-    return data;
-}
 
 bool LogIn(roomdesk::site::StandInSite& site) {
     roomdesk::WebRequest(site.BaseUrl() + "/member/login/captcha?_t=0.1");
@@ -103,7 +92,7 @@ int main() {
                 "K=4 ms", "K=1/fl", "K=4/fl", "K4/K1", "finishing ms", "waits ms");
     bool allEnded = true;
     for (int pages : {10, 50, 200}) {
-        roomdesk::site::StandInSite site(WeekOfGifts(pages, today));
+        roomdesk::site::StandInSite site(WeekOfGifts(pages, 97, today));
         site.SetToday(today);
         if (site.Start() <= 0 || !LogIn(site)) {
             std::fprintf(stderr, "the stand-in site did not start or refused the login\n");
@@ -131,7 +120,7 @@ int main() {
     std::printf("%5s %9s %9s %12s %9s %8s %11s %8s\n", "P", "link", "encoding", "body bytes",
                 "per page", "ratio", "reading ms", "ratio");
     for (int pages : {50, 200}) {
-        roomdesk::site::StandInSite site(WeekOfGifts(pages, today));
+        roomdesk::site::StandInSite site(WeekOfGifts(pages, 97, today));
         site.SetToday(today);
         if (site.Start() <= 0 || !LogIn(site)) {
             std::fprintf(stderr, "the stand-in site did not start or refused the login\n");

@@ -1,6 +1,7 @@
 #include "cli/history_command.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
@@ -93,21 +94,35 @@ int HistoryCommand::Run(CliContext& context) {
     }
     HistoryStore store(context.files.history);
     const std::string account = AccountOf(context, account_);
-    int code = kDone;
+    // A history that cannot be read is no empty one: nothing is written but what is wrong.
+    const auto readable = [&context, &store] {
+        std::vector<HistoryNotice> notices = store.TakeNotices();
+        const bool unreadable = std::any_of(notices.begin(), notices.end(), [](const auto& n) {
+            return n.kind == HistoryNotice::Kind::kCannotOpen;
+        });
+        NoteHistory(context, std::move(notices));
+        return !unreadable;
+    };
     if (!days) {
-        WriteRanges(console.Out(), format_.Format(),
-                    store.Ranges(account, period ? std::string(period->name) : std::string()));
-    } else if (const std::optional<RankingRecord> last =
-                   store.LastRanking(account, std::string(period->name), days->first)) {
-        const std::size_t limit = all_ ? last->top.size() : static_cast<std::size_t>(top_);
-        WriteBoard(console.Out(), format_.Format(), BoardFromHistory(&store, *last, limit));
-    } else {
+        const std::vector<RecordedRange> ranges =
+            store.Ranges(account, period ? std::string(period->name) : std::string());
+        if (!readable()) return kUnreachable;
+        WriteRanges(console.Out(), format_.Format(), ranges);
+        return kDone;
+    }
+    const std::optional<RankingRecord> last =
+        store.LastRanking(account, std::string(period->name), days->first);
+    if (!readable()) return kUnreachable;
+    if (!last) {
         console.Err() << "roomdesk-cli: nothing is recorded of the " << period->name << " "
                       << days->first << " to " << days->last << std::endl;
-        code = kRefused;
+        return kRefused;
     }
-    NoteHistory(context, store.TakeNotices());
-    return code;
+    const std::size_t limit = all_ ? last->top.size() : static_cast<std::size_t>(top_);
+    const std::vector<BoardRow> rows = BoardFromHistory(&store, *last, limit);
+    if (!readable()) return kUnreachable;
+    WriteBoard(console.Out(), format_.Format(), rows);
+    return kDone;
 }
 
 }  // namespace roomdesk::cli

@@ -23,8 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // How long a statement waits for another process's write to end, and how often BEGIN IMMEDIATE
-// is tried again when SQLite gives up waiting at once (while another connection recovers the
-// write-ahead log, say).
+// or the change to the write-ahead log is tried again when SQLite gives up waiting at once.
 constexpr int kBusyTimeoutMs = 10'000;
 constexpr int kBeginAttempts = 5;
 
@@ -185,16 +184,20 @@ OpenOutcome Classify(sqlite3* db) {
     return {Opening::kOpen, {}};
 }
 
-// BEGIN IMMEDIATE: the write lock now, waiting for another writer (the busy time-out) and
-// trying again a few times where SQLite answers busy without waiting.
-void BeginImmediate(sqlite3* db) {
+// Runs `sql`, waiting for another writer (the busy time-out) and trying again a few times where
+// SQLite answers busy without waiting: while another connection recovers the write-ahead log or
+// turns a new file to it, say.
+void ExecuteWhenFree(sqlite3* db, const char* sql) {
     for (int attempt = 1;; ++attempt) {
-        const int code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        const int code = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
         if (code == SQLITE_OK) return;
         if ((code & 0xff) != SQLITE_BUSY || attempt == kBeginAttempts) ThrowSqlite(db, code);
         std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt));
     }
 }
+
+// BEGIN IMMEDIATE: the write lock now.
+void BeginImmediate(sqlite3* db) { ExecuteWhenFree(db, "BEGIN IMMEDIATE"); }
 
 // The id the statement's first row gives, if it gives one.
 std::optional<std::int64_t> IdOf(SqliteStatement& statement) {
@@ -307,9 +310,12 @@ struct HistoryStore::Impl {
 
     OpenOutcome Prepare() {
         sqlite3* connection = db.get();
-        if (OpenOutcome checked = Classify(connection); checked.opening != Opening::kOpen) {
-            return checked;
-        }
+        // Read in one snapshot: another process may be starting the same file meanwhile, and
+        // its tables without its application id are no other program's.
+        Execute(connection, "BEGIN");
+        OpenOutcome classified = Classify(connection);
+        Execute(connection, "COMMIT");
+        if (classified.opening != Opening::kOpen) return classified;
         if (checkOnOpen) {
             SqliteStatement check(connection, "PRAGMA quick_check(1)");
             if (check.Step() && check.Text(0) != "ok") return {Opening::kDamaged, check.Text(0)};
@@ -317,7 +323,7 @@ struct HistoryStore::Impl {
         }
         // Several processes at once: readers beside one writer, and a commit that waits for the
         // disk only at a checkpoint (a crash may lose the last commits, never the file).
-        Execute(connection, "PRAGMA journal_mode = WAL");
+        ExecuteWhenFree(connection, "PRAGMA journal_mode = WAL");
         Execute(connection, "PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
         // A file of the current layout is opened without a write, so that a board reads a file
         // it may not write. Another process may be starting the same file: the layout is read

@@ -197,5 +197,32 @@ TEST_F(CliBoardTest, AHistoryThatCannotBeWrittenIsSaidOnceAndTheBoardStillComes)
     EXPECT_EQ(rank.code, 0);
 }
 
+TEST_F(CliBoardTest, AHistoryThatCannotBeReadIsNoEmptyOne) {
+    ASSERT_EQ(Board().size(), 3u);
+    const std::filesystem::path kept = Folder() / "kept.sqlite";
+    std::filesystem::rename(Files().history, kept);
+    const struct {
+        const char* what;
+        void (*put)(const std::filesystem::path& history, const std::filesystem::path& kept);
+    } unreadable[] = {
+        {"a folder",
+         [](const auto& history, const auto&) { std::filesystem::create_directory(history); }},
+        {"a link", [](const auto& history,
+                      const auto& kept) { std::filesystem::create_symlink(kept, history); }},
+    };
+    for (const auto& c : unreadable) {
+        c.put(Files().history, kept);
+        const CliRun runs[] = {Run({"history"}), Run({"history", "week", "--range", "2026-12-09"})};
+        for (const CliRun& run : runs) {
+            EXPECT_EQ(run.code, 3) << c.what;
+            EXPECT_EQ(run.out, "") << c.what;
+            EXPECT_TRUE(run.err.starts_with("roomdesk-cli: the history " +
+                                            Files().history.string() + " cannot be used"))
+                << c.what << ": " << run.err;
+        }
+        std::filesystem::remove(Files().history);
+    }
+}
+
 }  // namespace
 }  // namespace roomdesk::cli::testing

@@ -373,41 +373,49 @@ TEST_F(HistoryStoreTest, FileOfANewerVersionIsLeftAsItIs) {
 
 // ---- Two processes at once ------------------------------------------------------------------
 
+// Each round starts a new file from two processes at once: neither takes the other's first
+// tables for another program's, nor gives up while the other turns the file to its log.
 TEST_F(HistoryStoreTest, TwoProcessesRecordingAtOnceLoseNothing) {
+    constexpr int kRounds = 8;
     constexpr int kEach = 100;
-    int start[2];
-    ASSERT_EQ(::pipe(start), 0);
-    std::vector<pid_t> children;
-    for (int child = 0; child < 2; ++child) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(start[1]);
-            char go = 0;
-            // Both start when the pipe closes, and record into the same range of a new file.
-            if (::read(start[0], &go, 1) != 0) ::_exit(3);
-            HistoryStore store(file_, Clock());
-            int failed = 0;
-            for (int i = 0; i < kEach; ++i) {
-                RankingRecord ranking = WeekRanking(2 * i + child, 1'700'000'000 + i, 100);
-                ranking.startedBy = child == 0 ? "timer" : "command-line";
-                if (!store.Record(ranking)) ++failed;
+    for (int round = 0; round < kRounds; ++round) {
+        fs::remove(file_);
+        fs::remove(fs::path(file_) += "-wal");
+        fs::remove(fs::path(file_) += "-shm");
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        std::vector<pid_t> children;
+        for (int child = 0; child < 2; ++child) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::close(start[1]);
+                char go = 0;
+                // Both start when the pipe closes, and record into the same range of a new file.
+                if (::read(start[0], &go, 1) != 0) ::_exit(3);
+                HistoryStore store(file_, Clock());
+                int failed = 0;
+                for (int i = 0; i < kEach; ++i) {
+                    RankingRecord ranking = WeekRanking(2 * i + child, 1'700'000'000 + i, 100);
+                    ranking.startedBy = child == 0 ? "timer" : "command-line";
+                    if (!store.Record(ranking)) ++failed;
+                }
+                ::_exit(failed == 0 && store.TakeNotices().empty() ? 0 : 1);
             }
-            ::_exit(failed == 0 && store.TakeNotices().empty() ? 0 : 1);
+            children.push_back(pid);
         }
-        children.push_back(pid);
+        ::close(start[0]);
+        ::close(start[1]);
+        for (const pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        HistoryStore store(file_);
+        const std::vector<RecordedRange> ranges = store.Ranges("主播", "week");
+        ASSERT_EQ(ranges.size(), 1u) << "round " << round;
+        EXPECT_EQ(ranges[0].rankings, 2 * kEach) << "round " << round;
     }
-    ::close(start[0]);
-    ::close(start[1]);
-    for (const pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
-    HistoryStore store(file_);
-    const std::vector<RecordedRange> ranges = store.Ranges("主播", "week");
-    ASSERT_EQ(ranges.size(), 1u);
-    EXPECT_EQ(ranges[0].rankings, 2 * kEach);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "cli/cli_context.h"
 
-#include <algorithm>
 #include <chrono>
 #include <ostream>
 
@@ -22,16 +21,21 @@ void NoteHistory(CliContext& context, std::vector<HistoryNotice> notices) {
 
 void SayHistory(CliContext& context) {
     if (context.history) NoteHistory(context, context.history->TakeNotices());
-    std::vector<HistoryNotice::Kind> said;
+    // A history that cannot be opened cannot record either: the recorder and a reader meet the
+    // same fault, and it is said once.
+    bool movedAsideSaid = false;
+    bool unusableSaid = false;
     for (const HistoryNotice& notice : context.historyNotices) {
-        if (std::find(said.begin(), said.end(), notice.kind) != said.end()) continue;
-        said.push_back(notice.kind);
+        bool& said =
+            notice.kind == HistoryNotice::Kind::kMovedAside ? movedAsideSaid : unusableSaid;
+        if (said) continue;
+        said = true;
         std::ostream& err = context.console.Err();
         switch (notice.kind) {
             case HistoryNotice::Kind::kMovedAside:
                 err << "roomdesk-cli: the history file " << PathText(context.files.history)
                     << " was damaged; it was moved to " << PathText(notice.path)
-                    << " and a new history started";
+                    << "; a new history takes its place";
                 break;
             case HistoryNotice::Kind::kCannotRecord:
                 err << "roomdesk-cli: the history could not record in "

@@ -43,8 +43,9 @@ struct CliContext {
 
 // Keeps the notices for SayHistory.
 void NoteHistory(CliContext& context, std::vector<HistoryNotice> notices);
-// Says on standard error, once each, what the history had to tell: the recorder's notices and
-// those kept with NoteHistory. A notice of a kind already said is not said again.
+// Says on standard error what the history had to tell, the recorder's notices and those kept
+// with NoteHistory: the file moved aside once, and once that the history could not be used
+// (opened or written), whichever met it first.
 void SayHistory(CliContext& context);
 
 // A headless main window for one command: every message box it would show is written to

@@ -63,8 +63,8 @@ void WriteRanges(std::ostream& out, RecordFormat format, const std::vector<Recor
 void HistoryCommand::AddOptions(CLI::App& command) {
     AddPeriodArgument(command, periodName_);
     command.get_option("period")->required(false);
-    command.add_option("--range", range_,
-                       "the board of the period's range holding this date (YYYY-MM-DD)");
+    rangeOption_ = command.add_option(
+        "--range", range_, "the board of the period's range holding this date (YYYY-MM-DD)");
     command.add_option("--account", account_,
                        "the account whose history is read (default: the one logged in)");
     AddTopOptions(command, top_, all_);
@@ -75,14 +75,15 @@ int HistoryCommand::Run(CliContext& context) {
     Console& console = context.console;
     const RankPeriod* period = periodName_.empty() ? nullptr : PeriodNamed(periodName_);
     std::optional<DateRange> days;
-    if (!range_.empty()) {
+    if (rangeOption_->count() > 0) {
         if (!period) {
             console.Err() << "roomdesk-cli: --range needs a period" << std::endl;
             return kUsage;
         }
         days = PeriodDays(*period, range_);
         if (!days) {
-            console.Err() << "roomdesk-cli: --range takes a date written YYYY-MM-DD" << std::endl;
+            console.Err() << "roomdesk-cli: --range takes a calendar date written YYYY-MM-DD"
+                          << std::endl;
             return kUsage;
         }
     }

@@ -7,6 +7,10 @@
 
 #include "cli/command.h"
 
+namespace CLI {
+class Option;
+}
+
 namespace roomdesk::cli {
 
 // The columns of the list of ranges: the period, the range's first and last day, how many of
@@ -31,6 +35,7 @@ public:
 private:
     std::string periodName_;
     std::string range_;
+    const CLI::Option* rangeOption_ = nullptr;  // given, even as an empty text
     std::string account_;
     int top_ = 10;
     bool all_ = false;

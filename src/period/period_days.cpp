@@ -19,7 +19,9 @@ std::optional<year_month_day> ParseDate(std::string_view text) {
     const year_month_day date{year{digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3]},
                               month{static_cast<unsigned>(digits[5] * 10 + digits[6])},
                               day{static_cast<unsigned>(digits[8] * 10 + digits[9])}};
-    if (!date.ok()) return std::nullopt;
+    // Years whose weeks and quarters stay within four-digit years, so that the days compare as
+    // texts.
+    if (!date.ok() || date.year() < year{1000} || date.year() > year{9998}) return std::nullopt;
     return date;
 }
 

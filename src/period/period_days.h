@@ -19,7 +19,7 @@ struct DateRange {
 };
 
 // The days of `period` that a request dated `date` (YYYY-MM-DD) asks for; nothing when `date`
-// is no calendar date written so.
+// is no calendar date written so, of the years 1000 to 9998.
 std::optional<DateRange> PeriodDays(const RankPeriod& period, std::string_view date);
 
 }  // namespace roomdesk

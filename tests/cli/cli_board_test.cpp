@@ -150,6 +150,7 @@ TEST_F(CliBoardTest, HistoryListsTheRangesKeptAndShowsOnesBoard) {
     } wrong[] = {
         {{"history", "--range", "2026-12-13"}, 2},          // which period's range?
         {{"history", "week", "--range", "13.12.2026"}, 2},  // no date
+        {{"history", "week", "--range", "2026-02-30"}, 2}, {{"history", "week", "--range", ""}, 2},
         {{"history", "week", "--range", "2026-11-01"}, 1},  // nothing kept of that week
         {{"history", "week", "--account", "someone"}, 0},   // another account's: none
     };
@@ -172,7 +173,7 @@ TEST_F(CliBoardTest, ADamagedHistoryIsMovedAsideOnceAndTheBoardStillComes) {
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(run.err, "roomdesk-cli: the history file " + Files().history.string() +
                            " was damaged; it was moved to " + aside[0].string() +
-                           " and a new history started: file is not a database\n");
+                           "; a new history takes its place: file is not a database\n");
     // The new history kept the ranking, and nothing more is said.
     const CliRun ranges = Run({"history", "--format", "csv"});
     EXPECT_EQ(ranges.err, "");
@@ -182,19 +183,24 @@ TEST_F(CliBoardTest, ADamagedHistoryIsMovedAsideOnceAndTheBoardStillComes) {
 }
 
 TEST_F(CliBoardTest, AHistoryThatCannotBeWrittenIsSaidOnceAndTheBoardStillComes) {
-    ProgramFiles files = Files();
     std::ofstream(Folder() / "not-a-folder") << "x";
-    files.history = Folder() / "not-a-folder" / "history.sqlite";
-    UseFiles(files);
-    const CliRun run = Run({"board", "week", "--format", "json"});
-    EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(nlohmann::json::parse(run.out).size(), 3u);
-    EXPECT_TRUE(run.err.starts_with("roomdesk-cli: the history could not record in " +
-                                    files.history.string()))
-        << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    const CliRun rank = Run({"rank", "week"});
-    EXPECT_EQ(rank.code, 0);
+    std::filesystem::create_directories(Folder() / "folder" / "history.sqlite");
+    // The folder cannot be made; a folder stands in the file's place, which the recorder cannot
+    // write and the board cannot read: one fault, said once.
+    for (const char* folder : {"not-a-folder", "folder"}) {
+        SCOPED_TRACE(folder);
+        ProgramFiles files = Files();
+        files.history = Folder() / folder / "history.sqlite";
+        UseFiles(files);
+        const CliRun run = Run({"board", "week", "--format", "json"});
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(nlohmann::json::parse(run.out).size(), 3u);
+        EXPECT_TRUE(run.err.starts_with("roomdesk-cli: the history ")) << run.err;
+        EXPECT_NE(run.err.find(files.history.string()), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        const CliRun rank = Run({"rank", "week"});
+        EXPECT_EQ(rank.code, 0);
+    }
 }
 
 TEST_F(CliBoardTest, AHistoryThatCannotBeReadIsNoEmptyOne) {

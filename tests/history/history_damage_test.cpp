@@ -172,14 +172,8 @@ TEST_F(HistoryDamageTest, LinkInTheFilesPlaceIsNotFollowed) {
         const fs::path target = folder_ / "elsewhere";
         if (targetExists) PutFile(target, "someone's file");
         fs::create_symlink(target, file_);
-        HistoryStore store(file_, Clock());
-        EXPECT_FALSE(store.Record(WeekRanking(1)));
-        EXPECT_FALSE(store.Record(WeekRanking(2)));
-        EXPECT_FALSE(store.LastRanking("主播", "week", "2023-11-13"));
-        const std::vector<HistoryNotice> notices = store.TakeNotices();
-        ASSERT_EQ(notices.size(), 1u);
-        EXPECT_EQ(notices[0].kind, HistoryNotice::Kind::kCannotOpen);
-        EXPECT_NE(notices[0].detail.find("link"), std::string::npos) << notices[0].detail;
+        const HistoryNotice notice = CannotOpenNotice();
+        EXPECT_NE(notice.detail.find("link"), std::string::npos) << notice.detail;
         EXPECT_TRUE(fs::is_symlink(file_));
         EXPECT_EQ(fs::exists(target), targetExists);
         if (targetExists) {

@@ -357,15 +357,9 @@ TEST_F(HistoryStoreTest, FileOfANewerVersionIsLeftAsItIs) {
     }
     const auto size = fs::file_size(file_);
     const auto written = fs::last_write_time(file_);
-    HistoryStore store(file_, Clock());
-    EXPECT_FALSE(store.Record(WeekRanking(1)));
-    EXPECT_FALSE(store.Record(WeekRanking(2)));
-    EXPECT_FALSE(store.LastRanking("主播", "week", "2023-11-13"));
-    const std::vector<HistoryNotice> notices = store.TakeNotices();
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].kind, HistoryNotice::Kind::kCannotOpen);
-    EXPECT_EQ(notices[0].path, file_);
-    EXPECT_NE(notices[0].detail.find("newer roomdesk"), std::string::npos) << notices[0].detail;
+    const HistoryNotice notice = CannotOpenNotice();
+    EXPECT_EQ(notice.path, file_);
+    EXPECT_NE(notice.detail.find("newer roomdesk"), std::string::npos) << notice.detail;
     EXPECT_EQ(fs::file_size(file_), size);
     EXPECT_EQ(fs::last_write_time(file_), written);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
